@@ -1,0 +1,64 @@
+// An owning BSTR.
+#pragma once
+
+#include <corvane/platform/oleauto.h>
+
+#include <string_view>
+#include <utility>
+
+namespace corvane {
+
+class Bstr {
+public:
+    Bstr() noexcept = default;
+    // Takes ownership of `text`.
+    static Bstr Attach(BSTR text) noexcept
+    {
+        Bstr owned;
+        owned.text_ = text;
+        return owned;
+    }
+    // A copy of `text` (empty for null). Check `ok()`: allocation may fail.
+    static Bstr Copy(std::u16string_view text) noexcept
+    {
+        return Attach(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+    }
+    static Bstr Copy(const OLECHAR* text) noexcept { return Attach(SysAllocString(text)); }
+
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    Bstr(Bstr&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
+    Bstr& operator=(Bstr&& other) noexcept
+    {
+        if (this != &other) {
+            Reset(other.Detach());
+        }
+        return *this;
+    }
+    ~Bstr() { SysFreeString(text_); }
+
+    bool ok() const noexcept { return text_ != nullptr; }
+    BSTR get() const noexcept { return text_; }
+    UINT size() const noexcept { return SysStringLen(text_); }
+    std::u16string_view view() const noexcept { return text_ ? std::u16string_view(text_, size()) : std::u16string_view(); }
+
+    // For an out parameter: frees the current text first.
+    BSTR* Out() noexcept
+    {
+        Reset();
+        return &text_;
+    }
+    BSTR Detach() noexcept { return std::exchange(text_, nullptr); }
+    void Reset(BSTR text = nullptr) noexcept
+    {
+        if (text != text_) {
+            SysFreeString(text_);
+        }
+        text_ = text;
+    }
+
+private:
+    BSTR text_ = nullptr;
+};
+
+}  // namespace corvane

@@ -1,0 +1,22 @@
+// HRESULT helpers.
+#pragma once
+
+#include <corvane/platform/hresult_codes.h>
+
+#include <string_view>
+
+namespace corvane {
+
+// The symbolic name of a well-known HRESULT ("E_FAIL"), or an empty view.
+CORVANE_CXX_API std::string_view HresultName(HRESULT hr) noexcept;
+
+}  // namespace corvane
+
+// Evaluate `expr`; return its HRESULT from the enclosing function on failure.
+#define CORVANE_RETURN_IF_FAILED(expr)           \
+    do {                                         \
+        const HRESULT corvane_hr_ = (expr);      \
+        if (Failed(corvane_hr_)) {               \
+            return corvane_hr_;                  \
+        }                                        \
+    } while (false)

@@ -1,0 +1,34 @@
+// National-language support: locale separators and code-page conversion.
+#pragma once
+
+#include <corvane/platform/types.h>
+
+inline constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
+inline constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
+inline constexpr LCID LOCALE_NEUTRAL = 0x0000;
+using LCTYPE = DWORD;
+inline constexpr LCTYPE LOCALE_SDECIMAL = 0x0000000E;
+inline constexpr LCTYPE LOCALE_STIME = 0x0000001E;
+
+inline constexpr UINT CP_ACP = 0;
+inline constexpr UINT CP_UTF8 = 65001;
+inline constexpr UINT CP_WINDOWS_1252 = 1252;
+
+// Text of `type` for `locale`, with its terminator; returns the characters
+// written (or needed, when capacity is 0), 0 on failure.
+CORVANE_API INT GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, INT capacity);
+// Lets a host or a test set the separators of the system default locale
+// (null restores the default ':' and '.').
+CORVANE_API BOOL CorvaneSetLocaleSeparators(LPCWSTR timeSeparator, LPCWSTR decimalSeparator);
+
+// A count of -1 means the source is zero-terminated and the terminator is
+// converted too. A capacity of 0 asks for the size needed.
+CORVANE_API INT WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, INT sourceCount, LPSTR target,
+                                    INT capacity, LPCSTR defaultChar, BOOL* usedDefault);
+CORVANE_API INT MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, INT sourceCount, LPWSTR target,
+                                    INT capacity);
+
+// Case-insensitive comparisons that fold A-Z only, as the C library does in
+// its default locale. Results are <0, 0 or >0.
+CORVANE_API INT CorvaneCompareNoCaseW(LPCWSTR a, LPCWSTR b);
+CORVANE_API INT CorvaneCompareNoCaseA(LPCSTR a, LPCSTR b);

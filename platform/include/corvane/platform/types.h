@@ -1,0 +1,109 @@
+// Binary conventions of the platform layer: the fixed-width COM and OLE
+// Automation types on LP64 Linux. `long` is 64-bit here and is never used for
+// a COM type; `wchar_t` is 32-bit here and is never used for COM text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#define CORVANE_API extern "C" __attribute__((visibility("default")))
+// C++ entry points of the platform library (wrappers' out-of-line helpers).
+#define CORVANE_CXX_API __attribute__((visibility("default")))
+
+using BYTE = std::uint8_t;
+using USHORT = std::uint16_t;
+using WORD = std::uint16_t;
+using SHORT = std::int16_t;
+using LONG = std::int32_t;
+using ULONG = std::uint32_t;
+using DWORD = std::uint32_t;
+using INT = std::int32_t;
+using UINT = std::uint32_t;
+using BOOL = std::int32_t;
+using LONGLONG = std::int64_t;
+using ULONGLONG = std::uint64_t;
+using CHAR = char;
+using FLOAT = float;
+using DOUBLE = double;
+using DATE = double;
+using HRESULT = std::int32_t;
+using SCODE = std::int32_t;
+using LCID = std::uint32_t;
+using DISPID = std::int32_t;
+using MEMBERID = std::int32_t;
+using PVOID = void*;
+using LPVOID = void*;
+
+using OLECHAR = char16_t;
+using WCHAR = char16_t;
+using LPOLESTR = OLECHAR*;
+using LPCOLESTR = const OLECHAR*;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using BSTR = OLECHAR*;
+
+using VARIANT_BOOL = std::int16_t;
+using VARTYPE = std::uint16_t;
+
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+inline constexpr VARIANT_BOOL VARIANT_TRUE = -1;
+inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
+
+// Opaque handles.
+struct HKEY__;
+using HKEY = HKEY__*;
+struct HINSTANCE__;
+using HMODULE = HINSTANCE__*;
+using HINSTANCE = HMODULE;
+using FARPROC = void (*)();
+
+// Currency: a 64-bit integer scaled by 10000.
+union CY {
+    struct {
+        ULONG Lo;
+        LONG Hi;
+    } parts;
+    LONGLONG int64;
+};
+
+struct DECIMAL {
+    USHORT wReserved;
+    BYTE scale;
+    BYTE sign;
+    ULONG Hi32;
+    ULONGLONG Lo64;
+};
+
+struct GUID {
+    std::uint32_t Data1;
+    std::uint16_t Data2;
+    std::uint16_t Data3;
+    std::uint8_t Data4[8];
+};
+using IID = GUID;
+using CLSID = GUID;
+using REFGUID = const GUID&;
+using REFIID = const IID&;
+using REFCLSID = const CLSID&;
+static_assert(sizeof(GUID) == 16);
+
+inline constexpr bool IsEqualGUID(REFGUID a, REFGUID b) noexcept
+{
+    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) {
+        return false;
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (a.Data4[i] != b.Data4[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+inline constexpr bool IsEqualIID(REFIID a, REFIID b) noexcept { return IsEqualGUID(a, b); }
+inline constexpr bool IsEqualCLSID(REFCLSID a, REFCLSID b) noexcept { return IsEqualGUID(a, b); }
+inline constexpr bool operator==(REFGUID a, REFGUID b) noexcept { return IsEqualGUID(a, b); }
+
+inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
