@@ -1,0 +1,2 @@
+// The property classes of both catalogues.
+#pragma once

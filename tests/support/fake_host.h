@@ -1,0 +1,2 @@
+// The one fake host of the tests.
+#pragma once
