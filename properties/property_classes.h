@@ -1,2 +1,9 @@
 // The property classes of both catalogues.
 #pragma once
+
+#include "properties/comm/choice_classes.h"
+#include "properties/comm/ip_port_property.h"
+#include "properties/comm/range_classes.h"
+#include "properties/comm/text_classes.h"
+#include "properties/timing/duration_classes.h"
+#include "properties/timing/switch_classes.h"

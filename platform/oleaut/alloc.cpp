@@ -32,7 +32,7 @@ bool ShouldFail() noexcept
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void* CorvaneAlloc(std::size_t size)
 {
@@ -77,6 +77,12 @@ void CorvaneFailAllocationAfter(std::uint32_t n, BOOL sticky)
     g_failCountdown.store(n, std::memory_order_relaxed);
 }
 
-std::uint64_t CorvaneAllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+std::uint64_t CorvaneAllocationCount()
+{
+    return g_allocations.load(std::memory_order_relaxed);
+}
 
-std::int64_t CorvaneLiveAllocations() { return g_live.load(std::memory_order_relaxed); }
+std::int64_t CorvaneLiveAllocations()
+{
+    return g_live.load(std::memory_order_relaxed);
+}

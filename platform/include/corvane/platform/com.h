@@ -34,3 +34,24 @@ using DllGetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
 using DllCanUnloadNowFn = HRESULT (*)();
 using DllRegisterServerFn = HRESULT (*)();
 using DllUnregisterServerFn = HRESULT (*)();
+
+namespace corvane {
+
+// QueryInterface's answer for an object that offers `self` when `offered`:
+// E_POINTER for a null out pointer; else `self` AddRef'd with S_OK, or null
+// with E_NOINTERFACE.
+template <typename Interface> HRESULT AnswerQueryInterface(Interface* self, bool offered, void** out) noexcept
+{
+    if (!out) {
+        return E_POINTER;
+    }
+    *out = nullptr;
+    if (!offered) {
+        return E_NOINTERFACE;
+    }
+    self->AddRef();
+    *out = self;
+    return S_OK;
+}
+
+} // namespace corvane

@@ -10,13 +10,21 @@ namespace corvane {
 // The symbolic name of a well-known HRESULT ("E_FAIL"), or an empty view.
 CORVANE_CXX_API std::string_view HresultName(HRESULT hr) noexcept;
 
-}  // namespace corvane
+// Printable form of an HRESULT for messages: its name, or its value as
+// "0x%08X" when it has no name.
+struct HresultText {
+    char text[40];
+    const char* c_str() const noexcept { return text; }
+};
+CORVANE_CXX_API HresultText DescribeHresult(HRESULT hr) noexcept;
+
+} // namespace corvane
 
 // Evaluate `expr`; return its HRESULT from the enclosing function on failure.
-#define CORVANE_RETURN_IF_FAILED(expr)           \
-    do {                                         \
-        const HRESULT corvane_hr_ = (expr);      \
-        if (Failed(corvane_hr_)) {               \
-            return corvane_hr_;                  \
-        }                                        \
+#define CORVANE_RETURN_IF_FAILED(expr)                                                                                 \
+    do {                                                                                                               \
+        const HRESULT corvane_hr_ = (expr);                                                                            \
+        if (Failed(corvane_hr_)) {                                                                                     \
+            return corvane_hr_;                                                                                        \
+        }                                                                                                              \
     } while (false)

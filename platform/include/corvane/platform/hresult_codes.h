@@ -42,6 +42,7 @@ inline constexpr HRESULT DISP_E_OVERFLOW = MakeHresult(0x8002000A);
 inline constexpr HRESULT DISP_E_BADINDEX = MakeHresult(0x8002000B);
 inline constexpr HRESULT DISP_E_ARRAYISLOCKED = MakeHresult(0x8002000D);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHresult(0x8002000E);
+inline constexpr HRESULT DISP_E_EXCEPTION = MakeHresult(0x80020009);
 
 inline constexpr HRESULT TYPE_E_ELEMENTNOTFOUND = MakeHresult(0x8002802B);
 inline constexpr HRESULT TYPE_E_REGISTRYACCESS = MakeHresult(0x8002801C);
@@ -65,6 +66,7 @@ inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
 inline constexpr LONG ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr LONG ERROR_MOD_NOT_FOUND = 126;
 inline constexpr LONG ERROR_PROC_NOT_FOUND = 127;
+inline constexpr LONG ERROR_BAD_PATHNAME = 161;
 inline constexpr LONG ERROR_MORE_DATA = 234;
 inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 inline constexpr LONG ERROR_BADDB = 1009;
@@ -72,6 +74,7 @@ inline constexpr LONG ERROR_BADKEY = 1010;
 inline constexpr LONG ERROR_CANTOPEN = 1011;
 inline constexpr LONG ERROR_CANTREAD = 1012;
 inline constexpr LONG ERROR_CANTWRITE = 1013;
+inline constexpr LONG ERROR_KEY_DELETED = 1018;
 inline constexpr LONG ERROR_KEY_HAS_CHILDREN = 1020;
 
 // An HRESULT carrying a Win32 error code, as HRESULT_FROM_WIN32 builds it.

@@ -136,7 +136,8 @@ using VARIANTARG = VARIANT;
 using LPVARIANT = VARIANT*;
 static_assert(sizeof(VARIANT) == 24);
 
-// BSTR
+// BSTR: a null BSTR reads as the empty text; SysAllocStringLen(null, n)
+// gives n zero characters; lengths whose byte count exceeds 32 bits give null.
 CORVANE_API BSTR SysAllocString(const OLECHAR* text);
 CORVANE_API BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
 CORVANE_API BSTR SysAllocStringByteLen(LPCSTR bytes, UINT length);
@@ -146,12 +147,24 @@ CORVANE_API void SysFreeString(BSTR text);
 CORVANE_API UINT SysStringLen(BSTR text);
 CORVANE_API UINT SysStringByteLen(BSTR text);
 
-// VARIANT
+// VARIANT: VariantClear gives DISP_E_BADVARTYPE for a VARTYPE it does not
+// know and changes nothing then, nor when the VARIANT holds a locked array
+// (DISP_E_ARRAYISLOCKED). VariantCopy copies texts and arrays deeply, counts
+// interfaces and copies VT_BYREF shallowly; it clears the destination first
+// (a failure there is returned) and leaves it VT_EMPTY when the copy fails.
+// VT_RECORD is not supported.
 CORVANE_API void VariantInit(VARIANT* value);
 CORVANE_API HRESULT VariantClear(VARIANT* value);
 CORVANE_API HRESULT VariantCopy(VARIANT* destination, const VARIANT* source);
 
-// SAFEARRAY
+// SAFEARRAY: the descriptor keeps the bounds last dimension first; bound and
+// element functions count dimensions and take indices first dimension first.
+// Arrays of VT_UNKNOWN or VT_DISPATCH carry FADF_HAVEIID and their IID, all
+// others FADF_HAVEVARTYPE and their VARTYPE (SafeArrayGetVartype answers for
+// both). SafeArrayGetElement writes a copy the caller owns over `element`
+// without freeing what was there. For SafeArrayPutElement `element` is the
+// BSTR or interface pointer itself for arrays of those, else a pointer to the
+// value; the old element is released only once the new one is copied.
 CORVANE_API SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, SAFEARRAYBOUND* bounds);
 CORVANE_API SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG elements);
 CORVANE_API HRESULT SafeArrayDestroy(SAFEARRAY* array);
@@ -160,6 +173,8 @@ CORVANE_API HRESULT SafeArrayRedim(SAFEARRAY* array, SAFEARRAYBOUND* lastBound);
 CORVANE_API UINT SafeArrayGetDim(SAFEARRAY* array);
 CORVANE_API UINT SafeArrayGetElemsize(SAFEARRAY* array);
 CORVANE_API HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt);
+// The element interface of an array of VT_UNKNOWN or VT_DISPATCH.
+CORVANE_API HRESULT SafeArrayGetIID(SAFEARRAY* array, GUID* iid);
 CORVANE_API HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* lowerBound);
 CORVANE_API HRESULT SafeArrayGetUBound(SAFEARRAY* array, UINT dim, LONG* upperBound);
 CORVANE_API HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* element);

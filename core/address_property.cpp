@@ -1,0 +1,40 @@
+#include "core/address_property.h"
+
+#include <corvane/host/host_interfaces.h>
+
+namespace corvane::core {
+
+AddressProperty::AddressProperty() noexcept
+{
+    Value.vt = VT_BSTR;
+    Value.bstrVal = nullptr;
+}
+
+HRESULT AddressProperty::ValidateValue(const VARIANT* value, LONG* status) noexcept
+{
+    if (!value || !status) {
+        return E_FAIL;
+    }
+    *status = StatusRejected;
+    if (value->vt != VT_BSTR) {
+        return E_FAIL;
+    }
+    if (!value->bstrVal || value->bstrVal[0] == u'\0') {
+        return S_OK;
+    }
+    ComPtr<IHaxMloHostDeviceAddressing> addressing;
+    if (Failed(host::QueryHostInterface(Site, &addressing))) {
+        return E_FAIL;
+    }
+    LONG valid = 0;
+    const HRESULT hr = addressing->CheckAddress(value->bstrVal, &valid);
+    if (Failed(hr)) {
+        return hr;
+    }
+    if (valid != 0) {
+        *status = StatusAccepted;
+    }
+    return S_OK;
+}
+
+} // namespace corvane::core

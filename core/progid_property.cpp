@@ -1,0 +1,110 @@
+#include "core/progid_property.h"
+
+#include "core/value_text.h"
+
+#include <corvane/platform/com.h>
+
+#include <string_view>
+
+namespace corvane::core {
+namespace {
+
+// The version under which this library registers its version-dependent
+// ProgIDs.
+constexpr LONG kProgIdVersion = 2;
+
+bool IsNumber(std::u16string_view text) noexcept
+{
+    for (const char16_t c : text) {
+        if (!IsTextDigit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ProgIdProperty::ProgIdProperty() noexcept
+{
+    Value.vt = VT_BSTR;
+    Value.bstrVal = SysAllocString(u"");
+    if (!Value.bstrVal) {
+        NoteConstructionFailure(E_OUTOFMEMORY);
+    }
+}
+
+HRESULT ProgIdProperty::NormalizeProgId(const OLECHAR* progId, BSTR* normalized) noexcept
+{
+    if (!progId || !normalized) {
+        return E_FAIL;
+    }
+    const std::u16string_view text = TerminatedText(progId);
+    const std::size_t period = text.rfind(u'.');
+    const bool suffixed =
+        period == std::u16string_view::npos || period + 1 == text.size() || IsNumber(text.substr(period + 1));
+    TextBuffer suffix;
+    if (!suffixed) {
+        suffix.Append(u".");
+        suffix.AppendDecimal(kProgIdVersion);
+    }
+    const std::u16string_view tail = suffix.view();
+    BSTR copy = SysAllocStringLen(nullptr, static_cast<UINT>(text.size() + tail.size()));
+    if (!copy) {
+        return E_OUTOFMEMORY;
+    }
+    tail.copy(copy + text.copy(copy, text.size()), tail.size());
+    *normalized = copy;
+    return S_OK;
+}
+
+HRESULT ProgIdProperty::PutValue(VARIANT* newValue, VARIANT* status) noexcept
+{
+    if (newValue && newValue->vt == VT_BSTR) {
+        BSTR normalized = nullptr;
+        const HRESULT hr = NormalizeProgId(newValue->bstrVal, &normalized);
+        if (Failed(hr)) {
+            return hr;
+        }
+        SysFreeString(newValue->bstrVal);
+        newValue->bstrVal = normalized;
+    }
+    return PropertyObject::PutValue(newValue, status);
+}
+
+HRESULT ProgIdProperty::CreateFromProgId(const OLECHAR* progId, IUnknown** instance) noexcept
+{
+    if (!instance) {
+        return E_FAIL;
+    }
+    *instance = nullptr;
+    Bstr normalized;
+    if (Failed(NormalizeProgId(progId, normalized.Out()))) {
+        return E_FAIL;
+    }
+    CLSID clsid = GUID_NULL;
+    const HRESULT found = CLSIDFromProgID(normalized.get(), &clsid);
+    if (Failed(found)) {
+        return found;
+    }
+    const HRESULT created =
+        CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(instance));
+    if (Failed(created)) {
+        *instance = nullptr;
+        return created;
+    }
+    return *instance ? S_OK : E_FAIL;
+}
+
+HRESULT ProgIdProperty::ValidateValue(const VARIANT* value, LONG* status) noexcept
+{
+    if (!value || !status || value->vt != VT_BSTR) {
+        return E_FAIL;
+    }
+    CLSID clsid = GUID_NULL;
+    *status =
+        Succeeded(CLSIDFromString(value->bstrVal ? value->bstrVal : u"", &clsid)) ? StatusAccepted : StatusRejected;
+    return S_OK;
+}
+
+} // namespace corvane::core

@@ -1,0 +1,181 @@
+// The attribute codes of GetAttribute and SetAttribute.
+#include "core/property_object.h"
+#include "core/text_copy.h"
+
+#include <corvane/platform/hresult.h>
+
+namespace corvane::core {
+namespace {
+
+VARIANT_BOOL ToVariantBool(bool value) noexcept
+{
+    return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+void PutBool(bool value, VARIANT* out) noexcept
+{
+    out->vt = VT_BOOL;
+    out->boolVal = ToVariantBool(value);
+}
+
+// Stores a boolean attribute given as VT_BOOL.
+HRESULT TakeBool(const VARIANT& first, bool& field) noexcept
+{
+    if (first.vt != VT_BOOL) {
+        return E_FAIL;
+    }
+    field = first.boolVal != 0;
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT PropertyObject::GetAttribute(LONG code, LONG, VARIANT* first, VARIANT* second) noexcept
+{
+    if (first == nullptr) {
+        return E_FAIL;
+    }
+    // The codes that answer through the choice list or an override point.
+    switch (code) {
+    case AttrChoices:
+        return GetChoicesAttribute(first, second);
+    case AttrApplicable:
+        return IsApplicable(first);
+    case AttrValueForCaption:
+        return second == nullptr ? E_FAIL : LookupChoiceValue(*first, second);
+    case AttrCaptionForValue:
+        return second == nullptr ? E_FAIL : LookupChoiceText(*first, second);
+    case AttrHostNote:
+        if (second == nullptr) {
+            return E_FAIL;
+        }
+        break;
+    default:
+        if (code < AttrDisplayName || code > AttrHostNote) {
+            return E_FAIL;
+        }
+        break;
+    }
+    // The codes answered from the record: first is initialised, not cleared.
+    VariantInit(first);
+    switch (code) {
+    case AttrDisplayName:
+        return PutText(DisplayNameId == 0 ? CopyBstrText(KeyName.bstrVal) : LoadText(DisplayNameId), first);
+    case AttrDescription:
+        return PutText(LoadText(DescriptionId), first);
+    case AttrHelpFile:
+        return PutText(CopyBstrText(HelpFile.get()), first);
+    case AttrHelpContext:
+        first->vt = VT_UINT;
+        first->uintVal = HelpContext;
+        return S_OK;
+    case AttrClassFlag:
+        PutBool(ClassFlag, first);
+        return S_OK;
+    case AttrCategory:
+        return PutText(LoadText(CategoryId), first);
+    case AttrIndex:
+        first->vt = VT_UI4;
+        first->ulVal = Index;
+        return S_OK;
+    case AttrHostFlag:
+        PutBool(HostFlag, first);
+        return S_OK;
+    case AttrPlatformMask:
+        first->vt = VT_UI2;
+        first->uiVal = PlatformMask;
+        return S_OK;
+    default: // AttrHostNote
+        CORVANE_RETURN_IF_FAILED(PutText(CopyBstrText(HostNoteText.get()), second));
+        PutBool(HostNoteFlag, first);
+        return S_OK;
+    }
+}
+
+HRESULT PropertyObject::GetChoicesAttribute(VARIANT* first, VARIANT* second) noexcept
+{
+    if (second == nullptr) {
+        return E_FAIL;
+    }
+    LONG captionsLast = -1;
+    LONG valuesLast = -1;
+    if (Failed(SafeArrayGetUBound(ChoiceCaptions, 1, &captionsLast)) ||
+        Failed(SafeArrayGetUBound(ChoiceValues, 1, &valuesLast)) || captionsLast < 0 || valuesLast < 0) {
+        return E_FAIL;
+    }
+    VariantInit(first);
+    VariantInit(second);
+    HRESULT hr = VariantCopy(first, &ChoiceCaptionsWrapper);
+    if (Succeeded(hr)) {
+        hr = VariantCopy(second, &ChoiceValuesWrapper);
+    }
+    if (Failed(hr)) {
+        VariantClear(first);
+        VariantClear(second);
+    }
+    return hr;
+}
+
+HRESULT PropertyObject::SetAttribute(LONG code, VARIANT* first, VARIANT* second) noexcept
+{
+    if (first == nullptr) {
+        return E_FAIL;
+    }
+    switch (code) {
+    case AttrHelpFile: {
+        if (first->vt != VT_BSTR) {
+            return E_FAIL;
+        }
+        Bstr copy = CopyBstrText(first->bstrVal);
+        if (!copy.ok()) {
+            return E_OUTOFMEMORY;
+        }
+        HelpFile = std::move(copy);
+        return S_OK;
+    }
+    case AttrHelpContext:
+        HelpContext = first->ulVal;
+        return S_OK;
+    case AttrClassFlag:
+        return TakeBool(*first, ClassFlag);
+    case AttrApplicable:
+        return TakeBool(*first, ApplicableDefault);
+    case AttrCategory:
+        CategoryId = first->lVal;
+        return S_OK;
+    case AttrHostFlag:
+        return TakeBool(*first, HostFlag);
+    case AttrPlatformMask:
+        if (first->vt != VT_UI2) {
+            return E_FAIL;
+        }
+        PlatformMask = first->uiVal;
+        return S_OK;
+    case AttrHostNote:
+        if (second != nullptr && second->vt == VT_BSTR) {
+            Bstr copy = CopyBstrText(second->bstrVal);
+            if (!copy.ok()) {
+                return E_OUTOFMEMORY;
+            }
+            HostNoteText = std::move(copy);
+        }
+        HostNoteFlag = first->boolVal != 0;
+        return S_OK;
+    case AttrClearChoices:
+        return ClearChoices() ? S_OK : E_FAIL;
+    case AttrAddChoice: {
+        if (first->vt != VT_BSTR || second == nullptr) {
+            return E_FAIL;
+        }
+        Bstr caption = CopyBstrText(first->bstrVal);
+        if (!caption.ok()) {
+            return E_OUTOFMEMORY;
+        }
+        return AppendChoice(std::move(caption), *second);
+    }
+    default:
+        return S_OK;
+    }
+}
+
+} // namespace corvane::core

@@ -1,0 +1,61 @@
+// Attaching to the host site and detaching from it.
+#include "core/property_object.h"
+
+#include <corvane/host/host_interfaces.h>
+
+namespace corvane::core {
+
+using host::QueryHostInterface;
+
+HRESULT PropertyObject::Initialize(IUnknown* site) noexcept
+{
+    if (Site || site == nullptr) {
+        return E_FAIL;
+    }
+    if (Failed(site->QueryInterface(IID_IUnknown, Site.OutVoid()))) {
+        Site.Detach(); // a refusal hands out no reference
+        return E_FAIL;
+    }
+    if (!Site) {
+        return E_FAIL;
+    }
+    AttachHostObject();
+    // The default value is validated now that the host can be asked.
+    LONG status = StatusRejected;
+    return Succeeded(RevalidateValue(&status)) ? S_OK : E_FAIL;
+}
+
+HRESULT PropertyObject::Terminate() noexcept
+{
+    Site.Reset();
+    return S_OK;
+}
+
+void PropertyObject::AttachHostObject() noexcept
+{
+    ComPtr<IHaxMloHostObjectProvider> provider;
+    if (Failed(QueryHostInterface(Site, &provider))) {
+        return;
+    }
+    // Attached again after Terminate: withdraw from the object of the former
+    // attachment first, so that each registration is undone exactly once and
+    // the object registers with the host it is attached to now.
+    DetachHostObject();
+    provider->GetHostObject(IHaxMloHostObjectProvider::PropertyRegistryNumber, HostObject.Out());
+    ComPtr<IHaxMloHostPropertyRegistry> registry;
+    if (Succeeded(QueryHostInterface(HostObject, &registry))) {
+        registry->RegisterProperty();
+    }
+}
+
+void PropertyObject::DetachHostObject() noexcept
+{
+    ComPtr<IHaxMloHostPropertyRegistry> registry;
+    if (Succeeded(QueryHostInterface(HostObject, &registry))) {
+        registry->UnregisterProperty();
+    }
+    registry.Reset();
+    HostObject.Reset();
+}
+
+} // namespace corvane::core

@@ -1,0 +1,165 @@
+// The root of every property class: the record, the host-facing interface
+// with its default behaviour, and the override points of derived classes.
+#pragma once
+
+#include <corvane/core/property_interfaces.h>
+#include <corvane/platform/bstr.h>
+#include <corvane/platform/com_ptr.h>
+#include <corvane/platform/variant.h>
+
+#include <atomic>
+#include <cstddef>
+#include <new>
+
+namespace corvane::core {
+
+class PropertyObject : public IHaxMloProperty {
+public:
+    // Objects are created only with `new (std::nothrow) T()`, so creation
+    // goes through the platform allocator and its fault injection.
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block) noexcept;
+    static void operator delete(void* block, const std::nothrow_t&) noexcept;
+
+    PropertyObject(const PropertyObject&) = delete;
+    PropertyObject& operator=(const PropertyObject&) = delete;
+    // Unregisters from the host object, releases a site that Terminate left
+    // held, and frees the record.
+    virtual ~PropertyObject();
+
+    // IUnknown: forwarded to the controlling object when aggregated.
+    HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
+    ULONG AddRef() noexcept override;
+    ULONG Release() noexcept override;
+
+    // The object's own interface list and reference count.
+    HRESULT InternalQueryInterface(REFIID iid, void** out) noexcept;
+    ULONG InternalAddRef() noexcept;
+    ULONG InternalRelease() noexcept;
+    // The controlling object of an aggregate (not counted; null for a plain object).
+    void SetControllingUnknown(IUnknown* outer) noexcept { Outer_ = outer; }
+    // The class's marker interface, taken from the server's class table.
+    void SetMarkerInterface(REFIID iid) noexcept
+    {
+        MarkerIid_ = iid;
+        HasMarker_ = true;
+    }
+    // The pointer that answers IUnknown: the same for every request.
+    IUnknown* Identity() noexcept { return static_cast<IHaxMloProperty*>(this); }
+    // S_OK, or E_OUTOFMEMORY when an allocation of a constructor failed; the
+    // creating code checks it before handing the object out.
+    HRESULT ConstructionResult() const noexcept { return ConstructionResult_; }
+
+    // IHaxMloPropertyBase
+    HRESULT Initialize(IUnknown* site) noexcept override;
+    HRESULT Terminate() noexcept override;
+    HRESULT GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT* status) noexcept override;
+    HRESULT SetValueAndNotify(VARIANT* newValue, VARIANT* status) noexcept override;
+    HRESULT ParseAssignment(BSTR* name, BSTR* text, VARIANT* value) noexcept override;
+    HRESULT MatchName(BSTR* name) noexcept override;
+    HRESULT GetAssignmentText(BSTR* text) noexcept override;
+    HRESULT RevalidateValue(LONG* status) noexcept override;
+    HRESULT QueryExtraA(void* answer) noexcept override;
+    HRESULT QueryExtraB(void* answer) noexcept override;
+    HRESULT QueryExtraC(void* answer) noexcept override;
+    HRESULT QueryExtraD(LONG selector, void* answer) noexcept override;
+    HRESULT QueryExtraE(LONG selector, void* answer) noexcept override;
+    HRESULT QueryExtraF(LONG* answer) noexcept override;
+    HRESULT QueryExtraG(void* answer) noexcept override;
+    HRESULT QueryExtraH(void* first, void* second, void* third) noexcept override;
+
+    // IHaxMloProperty
+    HRESULT GetAttribute(LONG code, LONG reserved, VARIANT* first, VARIANT* second) noexcept override;
+    HRESULT SetAttribute(LONG code, VARIANT* first, VARIANT* second) noexcept override;
+    HRESULT GetValue(VARIANT* value) noexcept override;
+    HRESULT SetIndex(ULONG index) noexcept override;
+    HRESULT PutValue(VARIANT* newValue, VARIANT* status) noexcept override;
+    HRESULT AddChoice(const OLECHAR* caption, VARIANT value) noexcept override;
+
+    // Override points, in slot order after the interface operations.
+    // Writes the verdict into `status` (preset to 129 by the caller) and
+    // returns S_OK; a failure means no verdict was reached.
+    virtual HRESULT ValidateValue(const VARIANT* value, LONG* status) noexcept = 0;
+    virtual HRESULT TextToVariant(BSTR* text, VARIANT* out, VARTYPE type) noexcept;
+    virtual HRESULT ParseValueText(BSTR* text, VARIANT* out) noexcept;
+    virtual HRESULT FormatValueText(VARIANT value, BSTR* out) noexcept;
+    virtual HRESULT LookupChoiceValue(VARIANT caption, VARIANT* value) noexcept;
+    virtual HRESULT LookupChoiceText(VARIANT value, VARIANT* caption) noexcept;
+    virtual HRESULT IsApplicable(VARIANT* applicable) noexcept;
+    virtual HRESULT ShouldPersist(LONG* persist) noexcept;
+
+    // True for a successful result whose status byte is below 128.
+    static bool IsAcceptedStatus(HRESULT hr, VARIANT status) noexcept;
+
+protected:
+    PropertyObject() noexcept;
+
+    // The class's marker interface for `iid`, as the pointer to hand out
+    // without AddRef, or null. The default answers the marker IID with the
+    // object's identity (a marker without methods); a class whose marker has
+    // methods of its own overrides this.
+    virtual void* FindMarkerInterface(REFIID iid) noexcept;
+    // The interface of an intermediate base, as the pointer to hand out
+    // without AddRef; null when `iid` is not one.
+    virtual void* FindBaseInterface(REFIID iid) noexcept;
+    // The marker IID the server gave (GUID_NULL when none was given).
+    const IID& MarkerInterface() const noexcept { return MarkerIid_; }
+
+    // Support operations for derived classes.
+    // Appends a choice captioned with the text of `textId`.
+    HRESULT AddChoiceById(LONG textId, const VARIANT& value) noexcept;
+    // Empties both choice arrays; true when both shrank.
+    bool ClearChoices() noexcept;
+    // The display text of a text id: the library ships none, so always a
+    // new empty text (null only when out of memory).
+    Bstr LoadText(LONG textId) const noexcept;
+
+    // For constructors: sets `KeyName`, noting an allocation failure.
+    void SetKeyName(const OLECHAR* name) noexcept;
+    // For constructors: records that an allocation failed.
+    void NoteConstructionFailure(HRESULT hr) noexcept;
+
+    // The record.
+    Variant KeyName;
+    Variant Value;
+    Variant Status;
+    ComPtr<IUnknown> Site;
+    bool HostFlag = false;
+    LONG DisplayNameId = 0;
+    LONG DescriptionId = 0;
+    ULONG HelpContext = 0;
+    Bstr HelpFile;
+    bool ClassFlag = false;
+    bool ApplicableDefault = true;
+    LONG CategoryId = 0;
+    bool HostNoteFlag = false;
+    Bstr HostNoteText;
+    // Owned by the two wrappers below (clearing a wrapper destroys its array).
+    SAFEARRAY* ChoiceCaptions = nullptr;
+    SAFEARRAY* ChoiceValues = nullptr;
+    Variant ChoiceCaptionsWrapper;
+    Variant ChoiceValuesWrapper;
+    ULONG Index = 0xFFFFFFFFu;
+    USHORT PlatformMask = 0;
+    ComPtr<IUnknown> HostObject;
+
+private:
+    // Obtains host object 22 and registers with it.
+    void AttachHostObject() noexcept;
+    // Unregisters from `HostObject` and releases it.
+    void DetachHostObject() noexcept;
+    // Takes ownership of `caption` and appends it with `value`.
+    HRESULT AppendChoice(Bstr caption, const VARIANT& value) noexcept;
+    // Caption to value (`byCaption`) or value to caption through the list.
+    HRESULT LookupChoice(bool byCaption, const VARIANT& wanted, VARIANT* out) noexcept;
+    HRESULT GetChoicesAttribute(VARIANT* first, VARIANT* second) noexcept;
+    void SendValueChanged() noexcept;
+
+    std::atomic<LONG> RefCount_{0};
+    IUnknown* Outer_ = nullptr;
+    IID MarkerIid_ = GUID_NULL;
+    bool HasMarker_ = false;
+    HRESULT ConstructionResult_ = S_OK;
+};
+
+} // namespace corvane::core

@@ -1,0 +1,103 @@
+// The value text conversions of the root and the assignment text built on them.
+#include "core/property_object.h"
+#include "core/value_text.h"
+
+#include <corvane/platform/hresult.h>
+#include <corvane/platform/nls.h>
+
+#include <limits>
+#include <string_view>
+
+namespace corvane::core {
+namespace {
+
+// The whole text of a BSTR (a null one is empty).
+std::u16string_view WholeText(BSTR text) noexcept
+{
+    return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
+}
+
+} // namespace
+
+HRESULT PropertyObject::TextToVariant(BSTR* text, VARIANT* out, VARTYPE type) noexcept
+{
+    if (!text || !out || !*text) {
+        return E_FAIL;
+    }
+    Variant converted;
+    CORVANE_RETURN_IF_FAILED(BuildVariantFromText(*text, type, &converted));
+    // Handing the converted value over is the copy without a second
+    // allocation: clear what the output held, then move.
+    CORVANE_RETURN_IF_FAILED(VariantClear(out));
+    converted.Detach(out);
+    return S_OK;
+}
+
+HRESULT PropertyObject::ParseValueText(BSTR* text, VARIANT* out) noexcept
+{
+    return TextToVariant(text, out, Value.vt);
+}
+
+HRESULT PropertyObject::FormatValueText(VARIANT value, BSTR* out) noexcept
+{
+    return FormatVariantText(value, out);
+}
+
+HRESULT PropertyObject::GetAssignmentText(BSTR* text) noexcept
+{
+    if (!text) {
+        return E_FAIL;
+    }
+    LONG persist = 1;
+    CORVANE_RETURN_IF_FAILED(ShouldPersist(&persist));
+    if (persist == 0) {
+        return S_OK;
+    }
+    Bstr valueText;
+    CORVANE_RETURN_IF_FAILED(FormatValueText(Value, valueText.Out()));
+
+    // KeyName="value"
+    const std::u16string_view key = WholeText(KeyName.vt == VT_BSTR ? KeyName.bstrVal : nullptr);
+    const std::u16string_view value = valueText.view();
+    constexpr std::size_t kPunctuation = 3;
+    if (key.size() > std::numeric_limits<UINT>::max() / 2 - kPunctuation - value.size()) {
+        return E_OUTOFMEMORY;
+    }
+    const auto length = static_cast<UINT>(key.size() + value.size() + kPunctuation);
+    BSTR joined = SysAllocStringLen(nullptr, length);
+    if (!joined) {
+        return E_OUTOFMEMORY;
+    }
+    OLECHAR* at = joined + key.copy(joined, key.size());
+    *at++ = u'=';
+    *at++ = u'"';
+    at += value.copy(at, value.size());
+    *at = u'"';
+    *text = joined;
+    return S_OK;
+}
+
+HRESULT PropertyObject::MatchName(BSTR* name) noexcept
+{
+    if (!name || !*name) {
+        return E_FAIL;
+    }
+    if (KeyName.vt != VT_BSTR || !KeyName.bstrVal || KeyName.bstrVal[0] == u'\0') {
+        return E_FAIL;
+    }
+    return CorvaneCompareNoCaseW(*name, KeyName.bstrVal) == 0 ? S_OK : PROP_E_NAMEMISMATCH;
+}
+
+HRESULT PropertyObject::ParseAssignment(BSTR* name, BSTR* text, VARIANT* value) noexcept
+{
+    if (!name || !text) {
+        return E_FAIL;
+    }
+    const HRESULT matched = MatchName(name);
+    if (matched != S_OK) {
+        return matched;
+    }
+    return ParseValueText(text, value);
+}
+
+} // namespace corvane::core

@@ -1,0 +1,97 @@
+// Copies of the record for the host, the index and the extra queries.
+#include "core/property_object.h"
+
+#include <iterator>
+
+namespace corvane::core {
+namespace {
+
+// The root answers the extra queries by leaving the caller's value standing.
+HRESULT LeaveAnswerStanding(const void* answer) noexcept
+{
+    return answer != nullptr ? S_OK : E_FAIL;
+}
+
+} // namespace
+
+HRESULT PropertyObject::GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT* status) noexcept
+{
+    if (keyName == nullptr || value == nullptr || status == nullptr) {
+        return E_FAIL;
+    }
+    VARIANT* const outputs[] = {keyName, value, status};
+    const VARIANT* const sources[] = {&KeyName, &Value, &Status};
+    for (VARIANT* output : outputs) {
+        VariantInit(output);
+    }
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        if (Failed(VariantCopy(outputs[i], sources[i]))) {
+            for (VARIANT* output : outputs) {
+                VariantClear(output);
+            }
+            return E_FAIL;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT PropertyObject::GetValue(VARIANT* value) noexcept
+{
+    if (value == nullptr) {
+        return E_FAIL;
+    }
+    VariantInit(value);
+    if (Failed(VariantCopy(value, &Value))) {
+        VariantClear(value);
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT PropertyObject::SetIndex(ULONG index) noexcept
+{
+    Index = index;
+    return S_OK;
+}
+
+HRESULT PropertyObject::QueryExtraA(void* answer) noexcept
+{
+    return LeaveAnswerStanding(answer);
+}
+
+HRESULT PropertyObject::QueryExtraB(void* answer) noexcept
+{
+    return LeaveAnswerStanding(answer);
+}
+
+HRESULT PropertyObject::QueryExtraC(void* answer) noexcept
+{
+    return LeaveAnswerStanding(answer);
+}
+
+HRESULT PropertyObject::QueryExtraD(LONG, void* answer) noexcept
+{
+    return LeaveAnswerStanding(answer);
+}
+
+HRESULT PropertyObject::QueryExtraE(LONG, void* answer) noexcept
+{
+    return LeaveAnswerStanding(answer);
+}
+
+HRESULT PropertyObject::QueryExtraF(LONG* answer) noexcept
+{
+    return LeaveAnswerStanding(answer);
+}
+
+HRESULT PropertyObject::QueryExtraG(void* answer) noexcept
+{
+    return LeaveAnswerStanding(answer);
+}
+
+HRESULT PropertyObject::QueryExtraH(void*, void*, void*) noexcept
+{
+    return E_NOTIMPL;
+}
+
+} // namespace corvane::core

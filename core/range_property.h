@@ -1,0 +1,35 @@
+// The base of the numeric range properties: a value between an inclusive
+// minimum and maximum, reported to the host through GetRange.
+#pragma once
+
+#include "core/property_with_interface.h"
+
+#include <corvane/core/base_interfaces.h>
+
+namespace corvane::core {
+
+class RangeProperty : public PropertyWithInterface<IHaxMloRangeProperty> {
+public:
+    HRESULT GetRange(LONG* minimum, LONG* maximum, ULONG* type) noexcept override;
+
+protected:
+    RangeProperty() noexcept = default;
+
+    // Status 0 inside the range, 129 outside it or for a type without a
+    // range (VT_INT, VT_UINT, reals, texts, ...). Bounds are signed, except
+    // for VT_UI4 values, which compare unsigned.
+    HRESULT ValidateValue(const VARIANT* value, LONG* status) noexcept override;
+
+    // Stores the bounds' 32 bits (so that VT_UI4 bounds up to 4294967295
+    // can be given as they are).
+    void SetRange(LONGLONG minimum, LONGLONG maximum) noexcept
+    {
+        RangeMin = static_cast<LONG>(minimum);
+        RangeMax = static_cast<LONG>(maximum);
+    }
+
+    LONG RangeMin = 0;
+    LONG RangeMax = 0;
+};
+
+} // namespace corvane::core

@@ -1,0 +1,116 @@
+// Conversions between value texts (16-bit wide text) and VARIANTs: the
+// decimal and real readings, the range clamping, the boolean words and the
+// fixed-size formatting buffer that every rendered value text goes through.
+#pragma once
+
+#include <corvane/platform/oleauto.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace corvane::core {
+
+// The words a boolean is written as.
+inline constexpr std::u16string_view kTrueWord = u"True";
+inline constexpr std::u16string_view kFalseWord = u"False";
+
+// White space as the C library classifies it in its default locale: space,
+// tab, line feed, vertical tab, form feed, carriage return.
+constexpr bool IsTextSpace(char16_t c) noexcept
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+constexpr bool IsTextDigit(char16_t c) noexcept
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The characters of a zero-terminated text up to its terminator (a BSTR with
+// an embedded zero reads as the part before it, as the C library reads it);
+// a null text is empty.
+std::u16string_view TerminatedText(const OLECHAR* text) noexcept;
+
+// Decimal readings in the manner of the C library's wide-character integer
+// conversions: optional leading white space, an optional sign, decimal
+// digits up to the first other character; no digits read as 0. A number
+// beyond the reading's own width saturates at the width's limit (the
+// conversion's out-of-range answer) instead of wrapping.
+LONG ReadDecimal32(const OLECHAR* text) noexcept;
+LONGLONG ReadDecimal64(const OLECHAR* text) noexcept;
+
+// The unsigned 32-bit field reading of the duration scanner: white space,
+// an optional sign (a minus negates modulo 2^32, as the C library's unsigned
+// conversion does), digits. Answers false when no digit is found; `consumed`
+// receives the characters read. Beyond 32 bits the field saturates.
+bool ReadUnsignedField(std::u16string_view text, ULONG* value, std::size_t* consumed) noexcept;
+
+// Real reading: the text in the ANSI code page, read like the C library's
+// real-number conversion in its default locale: optional white space and
+// sign, digits with the period as decimal point, an optional exponent;
+// reading stops at the first other character and no number reads as 0. A
+// number too large for a double reads as an infinity; one too small as the
+// smallest positive (or negative) double, so that its sign survives
+// clamping. E_OUTOFMEMORY when the code-page conversion cannot get memory.
+HRESULT ReadReal(const OLECHAR* text, double* value) noexcept;
+
+// Keeps the magnitude within the normal range of float / double; zero and
+// anything below the smallest normal magnitude become -MIN or +MIN.
+float ClampToFloat(double value) noexcept;
+double ClampToDouble(double value) noexcept;
+
+// Integer clamping into [low, high].
+constexpr LONGLONG ClampInteger(LONGLONG value, LONGLONG low, LONGLONG high) noexcept
+{
+    return value < low ? low : (value > high ? high : value);
+}
+
+// "True", "On", "-1", "1" / "False", "Off", "0", letters in any case;
+// E_FAIL for any other text.
+HRESULT ReadBooleanWord(const OLECHAR* text, VARIANT_BOOL* value) noexcept;
+
+// Builds `*result` (which the caller passes empty and then owns) of `type`
+// from `text` (not null). E_FAIL for a type without a text form;
+// E_OUTOFMEMORY when a copy cannot be made.
+HRESULT BuildVariantFromText(BSTR text, VARTYPE type, VARIANT* result) noexcept;
+
+// The number that a VARIANT of an integer type (VT_I1, VT_UI1, VT_I2,
+// VT_UI2, VT_I4, VT_UI4, VT_INT, VT_UINT) holds; false for any other type.
+bool ReadIntegerData(const VARIANT& value, LONGLONG* number) noexcept;
+
+// Renders `value` as its value text into a new BSTR. E_FAIL for a type
+// without a text form or a text that does not fit the formatting buffer.
+HRESULT FormatVariantText(const VARIANT& value, BSTR* text) noexcept;
+
+// A formatting buffer of 260 wide characters: 259 characters and the
+// terminator. Every append that would not fit marks the buffer overflowed.
+class TextBuffer {
+public:
+    static constexpr std::size_t kCapacity = 259;
+
+    TextBuffer() noexcept = default;
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
+    void Append(std::u16string_view text) noexcept;
+    // "%d"/"%u": decimal digits, at least `minDigits` (zero-padded, as "%02u").
+    void AppendDecimal(LONGLONG value, int minDigits = 1) noexcept;
+    // "%f": fixed notation with six decimals.
+    void AppendFixed(double value) noexcept;
+
+    bool overflowed() const noexcept { return overflowed_; }
+    std::u16string_view view() const noexcept { return {text_, size_}; }
+    // A new BSTR with the text: E_FAIL after an overflow, E_OUTOFMEMORY.
+    HRESULT ToBstr(BSTR* out) const noexcept;
+
+private:
+    // Appends wide or ASCII characters, or marks the overflow.
+    template <typename Char> void AppendChars(std::basic_string_view<Char> text) noexcept;
+    void AppendAscii(std::string_view text) noexcept;
+
+    char16_t text_[kCapacity + 1] = {};
+    std::size_t size_ = 0;
+    bool overflowed_ = false;
+};
+
+} // namespace corvane::core

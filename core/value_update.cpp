@@ -1,0 +1,85 @@
+// Validating and storing new values, and telling the host about them.
+#include "core/property_object.h"
+
+#include <corvane/host/host_interfaces.h>
+
+namespace corvane::core {
+namespace {
+
+BYTE LowByte(LONG status) noexcept
+{
+    return static_cast<BYTE>(static_cast<ULONG>(status) & 0xFFu);
+}
+
+bool IsAcceptedByte(LONG status) noexcept
+{
+    return LowByte(status) < StatusRejectedFirst;
+}
+
+} // namespace
+
+HRESULT PropertyObject::PutValue(VARIANT* newValue, VARIANT* status) noexcept
+{
+    if (newValue == nullptr || status == nullptr) {
+        return E_FAIL;
+    }
+    if (newValue->vt != Value.vt) {
+        return E_FAIL;
+    }
+    LONG verdict = StatusRejected;
+    const HRESULT hr = ValidateValue(newValue, &verdict);
+    if (Failed(hr)) {
+        return hr;
+    }
+    if (IsAcceptedByte(verdict)) {
+        // Copied aside first: if the copy fails the old value and its status
+        // stay, and the caller hears of the failure rather than a verdict.
+        Variant accepted;
+        const HRESULT copied = accepted.CopyFrom(*newValue);
+        if (Failed(copied)) {
+            return copied;
+        }
+        Value = std::move(accepted);
+        Status.vt = VT_UI1;
+        Status.bVal = LowByte(verdict);
+    }
+    status->vt = VT_UI1;
+    status->bVal = LowByte(verdict);
+    return S_OK;
+}
+
+HRESULT PropertyObject::SetValueAndNotify(VARIANT* newValue, VARIANT* status) noexcept
+{
+    const HRESULT hr = PutValue(newValue, status);
+    if (Failed(hr)) {
+        return hr;
+    }
+    SendValueChanged();
+    return S_OK;
+}
+
+HRESULT PropertyObject::RevalidateValue(LONG* status) noexcept
+{
+    if (status == nullptr) {
+        return E_FAIL;
+    }
+    const HRESULT hr = ValidateValue(&Value, status);
+    Status.vt = VT_UI1;
+    Status.bVal = LowByte(*status);
+    return hr;
+}
+
+bool PropertyObject::IsAcceptedStatus(HRESULT hr, VARIANT status) noexcept
+{
+    return Succeeded(hr) && status.bVal < StatusRejectedFirst;
+}
+
+void PropertyObject::SendValueChanged() noexcept
+{
+    ComPtr<IHaxMloHostValueChangeSink> sink;
+    if (Succeeded(host::QueryHostInterface(Site, &sink))) {
+        sink->ValueChanged(Index, Value);
+    }
+}
+
+} // namespace corvane::core

@@ -1,0 +1,137 @@
+#include "module_files.h"
+
+#include "registry/utf8.h"
+
+#include <corvane/platform/com.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+
+namespace corvane::detail {
+
+namespace {
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string FileNameOf(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+bool SameNameFoldingCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct LoadedSearch {
+    const std::string* name;
+    std::string found;
+};
+
+int VisitLoaded(struct dl_phdr_info* info, std::size_t, void* data)
+{
+    auto* search = static_cast<LoadedSearch*>(data);
+    if (info->dlpi_name && info->dlpi_name[0] == '/' &&
+        SameNameFoldingCase(FileNameOf(info->dlpi_name), *search->name)) {
+        search->found = info->dlpi_name;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+const std::string& PlatformLibraryPath()
+{
+    static const std::string path = [] {
+        Dl_info info{};
+        if (::dladdr(reinterpret_cast<void*>(&CoCreateInstance), &info) == 0 || !info.dli_fname) {
+            return std::string();
+        }
+        std::string name = info.dli_fname;
+        if (!name.empty() && name[0] != '/') {
+            if (char* absolute = ::realpath(name.c_str(), nullptr)) {
+                name = absolute;
+                std::free(absolute);
+            }
+        }
+        return name;
+    }();
+    return path;
+}
+
+std::string VersionTwoModuleFolder()
+{
+    const std::string folder = FolderOf(PlatformLibraryPath());
+    return folder.empty() ? std::string() : folder + "/" CORVANE_MODULE_SUBDIR "/v2";
+}
+
+bool PathFromWide(LPCWSTR wide, std::string* path)
+{
+    return wide && Utf16ToUtf8(std::u16string_view(wide), path);
+}
+
+bool ResolveModulePath(const std::string& registered, std::string* path)
+{
+    if (registered.empty()) {
+        return false;
+    }
+    if (registered[0] == '/') {
+        *path = registered;
+        return IsRegularFile(registered);
+    }
+    if (registered.find('/') == std::string::npos) {
+        LoadedSearch search{&registered, {}};
+        if (::dl_iterate_phdr(VisitLoaded, &search) != 0) {
+            *path = search.found;
+            return true;
+        }
+    }
+    auto tryFolder = [&](const std::string& folder) {
+        // Relative folders would make the answer depend on the working directory.
+        if (folder.empty() || folder[0] != '/') {
+            return false;
+        }
+        *path = folder + "/" + registered;
+        return IsRegularFile(*path);
+    };
+    if (const char* list = std::getenv("CORVANE_MODULE_PATH")) {
+        std::string_view rest(list);
+        for (;;) {
+            const std::size_t colon = rest.find(':');
+            if (tryFolder(std::string(rest.substr(0, colon)))) {
+                return true;
+            }
+            if (colon == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    return tryFolder(VersionTwoModuleFolder());
+}
+
+} // namespace corvane::detail

@@ -1,0 +1,18 @@
+// The calling thread's last error code.
+#include <corvane/platform/loader.h>
+
+namespace {
+
+thread_local DWORD t_lastError = 0;
+
+} // namespace
+
+DWORD GetLastError()
+{
+    return t_lastError;
+}
+
+void SetLastError(DWORD code)
+{
+    t_lastError = code;
+}

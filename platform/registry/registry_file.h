@@ -1,0 +1,55 @@
+// The registry file on disk: where it is, whether it changed, reading it,
+// replacing it atomically, and the lock file that serialises writers of all
+// processes.
+#pragma once
+
+#include <corvane/platform/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace corvane::registry {
+
+// $CORVANE_REGISTRY, else ${XDG_CONFIG_HOME:-$HOME/.config}/corvane/registry.reg;
+// false when neither the variable nor a home directory is known.
+bool RegistryFilePath(std::string* path);
+
+// What identifies one version of the file; a missing file has exists false.
+struct FileSignature {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t mtimeNs = 0;
+    std::int64_t ctimeNs = 0;
+    bool operator==(const FileSignature&) const = default;
+};
+
+// The signature of the file at `path` now. False (errno kept) when it cannot
+// be examined for another reason than its absence.
+bool StatFile(const std::string& path, FileSignature* signature);
+
+// The whole file and the signature of what was read. A missing file reads as
+// empty with exists false. Returns a Win32 error code.
+LONG ReadFileText(const std::string& path, std::string* text, FileSignature* signature);
+
+// Replaces the file by `text` through a temporary file in the same folder
+// and a rename, creating missing folders. Returns a Win32 error code.
+LONG ReplaceFileText(const std::string& path, const std::string& text);
+
+// An exclusive lock on "<path>.lock", held while the object lives.
+class WriterLock {
+public:
+    WriterLock() = default;
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+    ~WriterLock() { Release(); }
+
+    LONG Acquire(const std::string& registryPath);
+    void Release() noexcept;
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace corvane::registry

@@ -1,0 +1,133 @@
+#include "registry_store.h"
+
+#include "registry_text.h"
+
+namespace corvane::registry {
+
+Store& Store::Instance() noexcept
+{
+    // Never destroyed: handles and batches may still be in use while the
+    // process exits.
+    static Store* store = new Store;
+    return *store;
+}
+
+void Store::Forget() noexcept
+{
+    valid_ = false;
+    malformed_ = false;
+    tree_ = Tree{};
+}
+
+LONG Store::Refresh(bool force)
+{
+    std::string path;
+    if (!RegistryFilePath(&path)) {
+        Forget();
+        return ERROR_PATH_NOT_FOUND;
+    }
+    if (!force && valid_ && path == path_) {
+        FileSignature now;
+        if (StatFile(path, &now) && now == signature_) {
+            return malformed_ ? ERROR_BADDB : ERROR_SUCCESS;
+        }
+    }
+    Forget();
+    std::string text;
+    FileSignature signature;
+    const LONG read = ReadFileText(path, &text, &signature);
+    if (read != ERROR_SUCCESS) {
+        return read;
+    }
+    fileLoads.fetch_add(1, std::memory_order_relaxed);
+    Tree fresh;
+    std::string problem;
+    path_ = path;
+    signature_ = signature;
+    valid_ = true;
+    if (!ParseRegistryText(text, &fresh, &problem)) {
+        malformed_ = true;
+        problem_ = path + ": " + problem;
+        return ERROR_BADDB;
+    }
+    problem_.clear();
+    tree_ = std::move(fresh);
+    return ERROR_SUCCESS;
+}
+
+LONG Store::BeginBatch() noexcept
+{
+    mutex_.lock();
+    try {
+        if (depth_ == 0) {
+            std::string path;
+            LONG result = RegistryFilePath(&path) ? lock_.Acquire(path) : ERROR_PATH_NOT_FOUND;
+            if (result == ERROR_SUCCESS) {
+                // Another process may have written since we last looked;
+                // signatures can repeat, so read again under the lock.
+                result = Refresh(true);
+            }
+            if (result != ERROR_SUCCESS) {
+                lock_.Release();
+                mutex_.unlock();
+                return result;
+            }
+            dirty_ = false;
+        }
+        savepoints_.push_back(Savepoint{tree_, dirty_});
+    } catch (const std::bad_alloc&) {
+        if (depth_ == 0) {
+            lock_.Release();
+        }
+        mutex_.unlock();
+        return ERROR_OUTOFMEMORY;
+    }
+    ++depth_;
+    return ERROR_SUCCESS;
+}
+
+LONG Store::EndBatch(bool commit) noexcept
+{
+    std::lock_guard guard(mutex_);
+    if (depth_ == 0) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    if (!commit) {
+        tree_ = std::move(savepoints_.back().tree);
+        dirty_ = savepoints_.back().dirty;
+    }
+    savepoints_.pop_back();
+    --depth_;
+    LONG result = ERROR_SUCCESS;
+    if (depth_ == 0) {
+        if (dirty_) {
+            try {
+                result = ReplaceFileText(path_, FormatRegistryText(tree_));
+            } catch (const std::bad_alloc&) {
+                result = ERROR_OUTOFMEMORY;
+            }
+            if (result == ERROR_SUCCESS) {
+                fileWrites.fetch_add(1, std::memory_order_relaxed);
+                StatFile(path_, &signature_);
+            } else {
+                Forget();
+            }
+        }
+        dirty_ = false;
+        lock_.Release();
+    }
+    // The lock taken by the matching BeginBatch.
+    mutex_.unlock();
+    return result;
+}
+
+std::string Store::Problem()
+{
+    std::lock_guard guard(mutex_);
+    if (depth_ == 0) {
+        Refresh(false);
+    }
+    return malformed_ ? problem_ : std::string();
+}
+
+} // namespace corvane::registry

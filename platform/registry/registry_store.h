@@ -1,0 +1,97 @@
+// The process's view of the registry file. Readers see the file's latest
+// version (it is parsed again only when its signature changes). Writers hold
+// the process's mutex and the file lock of all processes, re-read the file
+// under that lock, change the tree and replace the file once when the
+// outermost batch ends; a failed batch leaves memory as it was before it.
+#pragma once
+
+#include "registry_file.h"
+#include "registry_tree.h"
+
+#include <corvane/platform/hresult_codes.h>
+
+#include <atomic>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvane::registry {
+
+class Store {
+public:
+    static Store& Instance() noexcept;
+
+    // fn(const Tree&) -> LONG, on the current contents.
+    template <typename Fn> LONG Read(Fn&& fn) noexcept
+    {
+        std::lock_guard guard(mutex_);
+        try {
+            if (depth_ == 0) {
+                const LONG loaded = Refresh(false);
+                if (loaded != ERROR_SUCCESS) {
+                    return loaded;
+                }
+            }
+            return fn(static_cast<const Tree&>(tree_));
+        } catch (const std::bad_alloc&) {
+            return ERROR_OUTOFMEMORY;
+        }
+    }
+
+    // fn(Tree&, bool* changed) -> LONG, inside a batch of its own or the
+    // caller's. A failure undoes what fn changed.
+    template <typename Fn> LONG Write(Fn&& fn) noexcept
+    {
+        const LONG begun = BeginBatch();
+        if (begun != ERROR_SUCCESS) {
+            return begun;
+        }
+        LONG result = ERROR_SUCCESS;
+        try {
+            bool changed = false;
+            result = fn(tree_, &changed);
+            if (result == ERROR_SUCCESS && changed) {
+                dirty_ = true;
+            }
+        } catch (const std::bad_alloc&) {
+            result = ERROR_OUTOFMEMORY;
+        }
+        const LONG ended = EndBatch(result == ERROR_SUCCESS);
+        return result != ERROR_SUCCESS ? result : ended;
+    }
+
+    LONG BeginBatch() noexcept;
+    LONG EndBatch(bool commit) noexcept;
+
+    // Why the file was refused ("<path>: line N: ..."), empty when it was not.
+    std::string Problem();
+    std::recursive_mutex& Mutex() noexcept { return mutex_; }
+
+    std::atomic<std::uint64_t> fileLoads{0};
+    std::atomic<std::uint64_t> fileWrites{0};
+
+private:
+    struct Savepoint {
+        Tree tree;
+        bool dirty;
+    };
+
+    LONG Refresh(bool force);
+    void Forget() noexcept;
+
+    std::recursive_mutex mutex_;
+    Tree tree_;
+    bool valid_ = false;
+    bool malformed_ = false;
+    std::string path_;
+    FileSignature signature_;
+    std::string problem_;
+    int depth_ = 0;
+    bool dirty_ = false;
+    WriterLock lock_;
+    std::vector<Savepoint> savepoints_;
+};
+
+} // namespace corvane::registry

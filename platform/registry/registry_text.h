@@ -1,0 +1,38 @@
+// The registry file's text: the registry editor's export format, UTF-8.
+//
+//   Windows Registry Editor Version 5.00
+//
+//   [HKEY_CLASSES_ROOT\CLSID\{...}]
+//   @="default value"
+//   "Name"="text with \\ and \" escaped"
+//   "Count"=dword:0000000a
+//   "Bytes"=hex:01,02,ff
+//   "Other"=hex(7):41,00,00,00
+//
+// One section per key (empty keys included), roots only when they hold
+// values. Texts that do not fit between quotes (control characters, missing
+// or embedded terminators) are written as hex(1) so they survive unchanged.
+#pragma once
+
+#include "registry_tree.h"
+
+#include <string>
+#include <string_view>
+
+namespace corvane::registry {
+
+inline constexpr std::string_view kRegistryHeader = "Windows Registry Editor Version 5.00";
+
+// True when `name` can stand in the file as a key or value name.
+bool IsStorableName(std::u16string_view name) noexcept;
+
+// Reads `text` into `tree`. False, with `problem` saying which line is wrong
+// and how, for anything that is not a well-formed registry file. A file that
+// is empty or holds only white space is an empty registry. May throw
+// std::bad_alloc.
+bool ParseRegistryText(std::string_view text, Tree* tree, std::string* problem);
+
+// The file text of `tree`. May throw std::bad_alloc.
+std::string FormatRegistryText(const Tree& tree);
+
+} // namespace corvane::registry

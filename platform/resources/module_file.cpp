@@ -1,0 +1,69 @@
+#include "platform/resources/module_file.h"
+
+#include "platform/resources/utf8_path.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane::detail {
+
+ModuleFile::~ModuleFile()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+HRESULT ModuleFile::Open(LPCWSTR path) noexcept
+{
+    char narrow[kPathBufferSize];
+    if (!PathToUtf8(path, narrow, sizeof narrow)) {
+        return E_INVALIDARG;
+    }
+    fd_ = ::open(narrow, O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        return HresultFromWin32(missing ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return HresultFromWin32(ERROR_FILE_NOT_FOUND);
+    }
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    return S_OK;
+}
+
+HRESULT ModuleFile::ReadInto(std::uint64_t offset, std::size_t length, void* target) const noexcept
+{
+    if (offset > size_ || length > size_ - offset) {
+        return HresultFromWin32(ERROR_BAD_EXE_FORMAT);
+    }
+    auto* cursor = static_cast<char*>(target);
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd_, cursor + done, length - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return HresultFromWin32(ERROR_CANTREAD);
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return S_OK;
+}
+
+HRESULT ModuleFile::Read(std::uint64_t offset, std::uint64_t length, ByteBuffer& out) const noexcept
+{
+    if (offset > size_ || length > size_ - offset) {
+        return HresultFromWin32(ERROR_BAD_EXE_FORMAT);
+    }
+    if (!out.Allocate(static_cast<std::size_t>(length))) {
+        return E_OUTOFMEMORY;
+    }
+    return ReadInto(offset, static_cast<std::size_t>(length), out.data());
+}
+
+}  // namespace corvane::detail

@@ -1,0 +1,66 @@
+// LoadTypeLib: a .tlb file, or the TYPELIB resource 1 of a module file.
+#include "platform/resources/module_file.h"
+#include "platform/typelib/typelib_objects.h"
+
+#include <corvane/platform/hresult.h>
+#include <corvane/platform/resource.h>
+
+#include <cstring>
+
+namespace {
+
+using corvane::detail::ByteBuffer;
+using corvane::detail::ModuleFile;
+
+constexpr BYTE kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
+constexpr UINT kTypeLibResource = 1;
+
+// The library's bytes from either kind of file, each byte read once.
+HRESULT ReadLibraryBytes(LPCOLESTR file, ByteBuffer& out) noexcept
+{
+    ModuleFile input;
+    if (Failed(input.Open(file))) {
+        return TYPE_E_CANTLOADLIBRARY;
+    }
+    BYTE magic[4] = {};
+    if (input.size() < sizeof magic || Failed(input.ReadInto(0, sizeof magic, magic))) {
+        return TYPE_E_CANTLOADLIBRARY;
+    }
+    if (std::memcmp(magic, kElfMagic, sizeof magic) != 0) {
+        const HRESULT hr = input.Read(0, input.size(), out);
+        return hr == E_OUTOFMEMORY ? hr : (Failed(hr) ? TYPE_E_CANTLOADLIBRARY : S_OK);
+    }
+    const HRESULT hr = corvane::detail::ReadModuleResource(input, "TYPELIB", kTypeLibResource, CORVANE_ANY_LANGUAGE, out);
+    return hr == E_OUTOFMEMORY ? hr : (Failed(hr) ? TYPE_E_CANTLOADLIBRARY : S_OK);
+}
+
+}  // namespace
+
+CORVANE_API HRESULT LoadTypeLibEx(LPCOLESTR file, REGKIND kind, ITypeLib** lib)
+{
+    if (lib == nullptr) {
+        return E_POINTER;
+    }
+    *lib = nullptr;
+    if (file == nullptr) {
+        return E_INVALIDARG;
+    }
+    ByteBuffer bytes;
+    CORVANE_RETURN_IF_FAILED(ReadLibraryBytes(file, bytes));
+    CORVANE_RETURN_IF_FAILED(corvane::detail::TypeLibObject::Create(static_cast<ByteBuffer&&>(bytes), lib));
+    if (kind == REGKIND_REGISTER) {
+        const HRESULT hr = RegisterTypeLib(*lib, file, nullptr);
+        if (Failed(hr)) {
+            (*lib)->Release();
+            *lib = nullptr;
+            return hr;
+        }
+    }
+    return S_OK;
+}
+
+CORVANE_API HRESULT LoadTypeLib(LPCOLESTR file, ITypeLib** lib)
+{
+    // Loading never registers here: the caller registers with the path it chose.
+    return LoadTypeLibEx(file, REGKIND_NONE, lib);
+}

@@ -1,0 +1,196 @@
+#include "platform/typelib/typelib_objects.h"
+
+#include <corvane/platform/bstr.h>
+
+namespace corvane::detail {
+
+using namespace corvane::msft;
+
+bool SetText(BSTR* out, std::string_view text) noexcept
+{
+    if (out == nullptr) {
+        return true;
+    }
+    *out = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+    if (*out == nullptr) {
+        return false;
+    }
+    // The format's text is 8-bit; its first 256 code points match the characters.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        (*out)[i] = static_cast<OLECHAR>(static_cast<unsigned char>(text[i]));
+    }
+    return true;
+}
+
+HRESULT Document(std::string_view name, std::string_view doc, DWORD context, BSTR* nameOut, BSTR* docOut,
+                 DWORD* contextOut, BSTR* helpFileOut) noexcept
+{
+    Bstr nameText, docText;
+    if (!SetText(nameOut != nullptr ? nameText.Out() : nullptr, name) ||
+        !SetText(docOut != nullptr ? docText.Out() : nullptr, doc)) {
+        return E_OUTOFMEMORY;
+    }
+    if (nameOut != nullptr) {
+        *nameOut = nameText.Detach();
+    }
+    if (docOut != nullptr) {
+        *docOut = docText.Detach();
+    }
+    if (contextOut != nullptr) {
+        *contextOut = context;
+    }
+    if (helpFileOut != nullptr) {
+        *helpFileOut = nullptr;  // help files are not kept
+    }
+    return S_OK;
+}
+
+HRESULT DocumentTypeInfo(const MsftImage& image, std::uint32_t index, BSTR* name, BSTR* doc, DWORD* context,
+                         BSTR* helpFile) noexcept
+{
+    const std::size_t base = image.TypeInfo(index);
+    return Document(image.Name(image.U32(base + kTiName)), image.String(image.U32(base + kTiDocString)),
+                    image.U32(base + kTiHelpContext), name, doc, context, helpFile);
+}
+
+HRESULT TypeLibObject::Create(ByteBuffer bytes, ITypeLib** out) noexcept
+{
+    *out = nullptr;
+    TypeLibObject* lib = NewObject<TypeLibObject>();
+    if (lib == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    const HRESULT hr = lib->image_.Load(static_cast<ByteBuffer&&>(bytes));
+    if (Failed(hr)) {
+        lib->Release();
+        return hr;
+    }
+    *out = lib;
+    return S_OK;
+}
+
+HRESULT TypeLibObject::QueryInterface(REFIID iid, void** out)
+{
+    return QueryFor(this, iid, IID_ITypeLib, out);
+}
+
+ULONG TypeLibObject::AddRef()
+{
+    return ++refs_;
+}
+
+ULONG TypeLibObject::Release()
+{
+    const ULONG left = --refs_;
+    if (left == 0) {
+        this->~TypeLibObject();
+        CorvaneFree(this);
+    }
+    return left;
+}
+
+UINT TypeLibObject::GetTypeInfoCount()
+{
+    return image_.TypeCount();
+}
+
+HRESULT TypeLibObject::GetTypeInfo(UINT index, ITypeInfo** info)
+{
+    if (info == nullptr) {
+        return E_INVALIDARG;
+    }
+    *info = nullptr;
+    if (index >= image_.TypeCount()) {
+        return TYPE_E_ELEMENTNOTFOUND;
+    }
+    return TypeInfoObject::Create(this, index, info);
+}
+
+HRESULT TypeLibObject::GetTypeInfoType(UINT index, TYPEKIND* kind)
+{
+    if (kind == nullptr) {
+        return E_INVALIDARG;
+    }
+    if (index >= image_.TypeCount()) {
+        return TYPE_E_ELEMENTNOTFOUND;
+    }
+    *kind = image_.KindOf(index);
+    return S_OK;
+}
+
+HRESULT TypeLibObject::GetTypeInfoOfGuid(REFGUID guid, ITypeInfo** info)
+{
+    if (info == nullptr) {
+        return E_INVALIDARG;
+    }
+    *info = nullptr;
+    for (std::uint32_t i = 0; i < image_.TypeCount(); ++i) {
+        const std::uint32_t posGuid = image_.U32(image_.TypeInfo(i) + kTiPosGuid);
+        if (posGuid != 0xFFFFFFFFu && IsEqualGUID(image_.Guid(posGuid), guid)) {
+            return TypeInfoObject::Create(this, i, info);
+        }
+    }
+    return TYPE_E_ELEMENTNOTFOUND;
+}
+
+HRESULT TypeLibObject::GetLibAttr(TLIBATTR** attr)
+{
+    if (attr == nullptr) {
+        return E_INVALIDARG;
+    }
+    *attr = static_cast<TLIBATTR*>(CorvaneAlloc(sizeof(TLIBATTR)));
+    if (*attr == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    const std::uint32_t version = image_.U32(kHdrVersion);
+    **attr = TLIBATTR{image_.Guid(image_.U32(kHdrPosGuid)),
+                      image_.U32(kHdrLcid),
+                      static_cast<SYSKIND>(image_.U32(kHdrVarFlags) & kVarFlagsSysKindMask),
+                      static_cast<WORD>(version & 0xFFFF),
+                      static_cast<WORD>(version >> 16),
+                      static_cast<WORD>(image_.U32(kHdrFlags))};
+    return S_OK;
+}
+
+void TypeLibObject::ReleaseTLibAttr(TLIBATTR* attr)
+{
+    CorvaneFree(attr);
+}
+
+HRESULT TypeLibObject::GetTypeComp(ITypeComp** comp)
+{
+    if (comp != nullptr) {
+        *comp = nullptr;
+    }
+    return E_NOTIMPL;
+}
+
+HRESULT TypeLibObject::GetDocumentation(INT index, BSTR* name, BSTR* docString, DWORD* helpContext, BSTR* helpFile)
+{
+    if (index == -1) {
+        return Document(image_.Name(image_.U32(kHdrName)), image_.String(image_.U32(kHdrHelpString)),
+                        image_.U32(kHdrHelpContext), name, docString, helpContext, helpFile);
+    }
+    if (index < 0 || static_cast<std::uint32_t>(index) >= image_.TypeCount()) {
+        return TYPE_E_ELEMENTNOTFOUND;
+    }
+    return DocumentTypeInfo(image_, static_cast<std::uint32_t>(index), name, docString, helpContext, helpFile);
+}
+
+HRESULT TypeLibObject::IsName(LPOLESTR, ULONG, BOOL* found)
+{
+    if (found != nullptr) {
+        *found = FALSE;
+    }
+    return E_NOTIMPL;
+}
+
+HRESULT TypeLibObject::FindName(LPOLESTR, ULONG, ITypeInfo**, MEMBERID*, USHORT* found)
+{
+    if (found != nullptr) {
+        *found = 0;
+    }
+    return E_NOTIMPL;
+}
+
+}  // namespace corvane::detail

@@ -1,0 +1,125 @@
+// The ITypeLib and ITypeInfo objects over one loaded image.
+#pragma once
+
+#include "platform/typelib/msft_image.h"
+
+#include <corvane/platform/typelib.h>
+
+#include <atomic>
+#include <new>
+#include <string_view>
+
+namespace corvane::detail {
+
+// Objects of the platform live in platform-allocator memory, so fault
+// injection reaches their creation.
+template <class T, class... Args>
+T* NewObject(Args&&... args) noexcept
+{
+    void* memory = CorvaneAlloc(sizeof(T));
+    return memory != nullptr ? new (memory) T(static_cast<Args&&>(args)...) : nullptr;
+}
+
+class TypeLibObject final : public ITypeLib {
+public:
+    // Checks `bytes` and wraps them; *out holds one reference.
+    static HRESULT Create(ByteBuffer bytes, ITypeLib** out) noexcept;
+    const MsftImage& image() const noexcept { return image_; }
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    UINT GetTypeInfoCount() override;
+    HRESULT GetTypeInfo(UINT index, ITypeInfo** info) override;
+    HRESULT GetTypeInfoType(UINT index, TYPEKIND* kind) override;
+    HRESULT GetTypeInfoOfGuid(REFGUID guid, ITypeInfo** info) override;
+    HRESULT GetLibAttr(TLIBATTR** attr) override;
+    HRESULT GetTypeComp(ITypeComp** comp) override;
+    HRESULT GetDocumentation(INT index, BSTR* name, BSTR* docString, DWORD* helpContext, BSTR* helpFile) override;
+    HRESULT IsName(LPOLESTR name, ULONG hash, BOOL* found) override;
+    HRESULT FindName(LPOLESTR name, ULONG hash, ITypeInfo** infos, MEMBERID* members, USHORT* found) override;
+    void ReleaseTLibAttr(TLIBATTR* attr) override;
+
+private:
+    template <class T, class... Args>
+    friend T* NewObject(Args&&... args) noexcept;
+    TypeLibObject() noexcept = default;
+    ~TypeLibObject() = default;
+
+    std::atomic<ULONG> refs_{1};
+    MsftImage image_;
+};
+
+class TypeInfoObject final : public ITypeInfo {
+public:
+    // *out holds one reference and keeps `lib` alive.
+    static HRESULT Create(TypeLibObject* lib, std::uint32_t index, ITypeInfo** out) noexcept;
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetTypeAttr(TYPEATTR** attr) override;
+    HRESULT GetTypeComp(ITypeComp** comp) override;
+    HRESULT GetFuncDesc(UINT index, FUNCDESC** desc) override;
+    HRESULT GetVarDesc(UINT index, VARDESC** desc) override;
+    HRESULT GetNames(MEMBERID member, BSTR* names, UINT maxNames, UINT* count) override;
+    HRESULT GetRefTypeOfImplType(UINT index, HREFTYPE* ref) override;
+    HRESULT GetImplTypeFlags(UINT index, INT* flags) override;
+    HRESULT GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* members) override;
+    HRESULT Invoke(PVOID instance, MEMBERID member, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* exception, UINT* argError) override;
+    HRESULT GetDocumentation(MEMBERID member, BSTR* name, BSTR* docString, DWORD* helpContext,
+                             BSTR* helpFile) override;
+    HRESULT GetDllEntry(MEMBERID member, INVOKEKIND kind, BSTR* dllName, BSTR* name, WORD* ordinal) override;
+    HRESULT GetRefTypeInfo(HREFTYPE ref, ITypeInfo** info) override;
+    HRESULT AddressOfMember(MEMBERID member, INVOKEKIND kind, PVOID* address) override;
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, PVOID* object) override;
+    HRESULT GetMops(MEMBERID member, BSTR* mops) override;
+    HRESULT GetContainingTypeLib(ITypeLib** lib, UINT* index) override;
+    void ReleaseTypeAttr(TYPEATTR* attr) override;
+    void ReleaseFuncDesc(FUNCDESC* desc) override;
+    void ReleaseVarDesc(VARDESC* desc) override;
+
+private:
+    template <class T, class... Args>
+    friend T* NewObject(Args&&... args) noexcept;
+    TypeInfoObject(TypeLibObject* lib, std::uint32_t index) noexcept;
+    ~TypeInfoObject();
+
+    const MsftImage& image() const noexcept { return lib_->image(); }
+    std::size_t base() const noexcept { return image().TypeInfo(index_); }
+    // Index of the function with `member`, or false.
+    bool FindFunction(MEMBERID member, std::uint32_t& function) const noexcept;
+
+    std::atomic<ULONG> refs_{1};
+    TypeLibObject* lib_;
+    std::uint32_t index_;
+};
+
+// Answers a GetDocumentation call; texts asked for are all set or none.
+HRESULT Document(std::string_view name, std::string_view doc, DWORD context, BSTR* nameOut, BSTR* docOut,
+                 DWORD* contextOut, BSTR* helpFileOut) noexcept;
+// Name, doc string and help context of typeinfo `index`; requested texts are all set or none.
+HRESULT DocumentTypeInfo(const MsftImage& image, std::uint32_t index, BSTR* name, BSTR* doc, DWORD* context,
+                         BSTR* helpFile) noexcept;
+
+// Sets *out (when asked for) to a BSTR of the format's 8-bit text; false when out of memory.
+bool SetText(BSTR* out, std::string_view text) noexcept;
+
+// Shared by both objects: their QueryInterface answers.
+template <class Self>
+HRESULT QueryFor(Self* self, REFIID iid, REFIID own, void** out) noexcept
+{
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, own)) {
+        *out = self;
+        self->AddRef();
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+}  // namespace corvane::detail

@@ -1,0 +1,57 @@
+// A catalogue class: its base, with the record filled from the class's row
+// of a catalogue. A concrete class derives from CatalogClass<Base, Entry>,
+// where `Entry` names its row (CatalogRowOf(Entry) finds it), and adds only
+// the operations of its own.
+#pragma once
+
+#include "core/duration_property.h"
+#include "core/duration_text.h"
+#include "core/range_property.h"
+#include "properties/catalog_row.h"
+
+#include <type_traits>
+
+namespace corvane::properties {
+
+template <typename Base, auto Entry> class CatalogClass : public Base {
+public:
+    CatalogClass() noexcept { FillRecord(CatalogRowOf(Entry)); }
+
+private:
+    void FillRecord(const CatalogRow& row) noexcept
+    {
+        this->SetKeyName(row.keyName);
+        this->Value.Clear();
+        NoteIfFailed(MakeDefaultValue(row, this->Value.ptr()));
+        this->Status.bVal = row.status;
+        this->DisplayNameId = row.displayNameId;
+        this->DescriptionId = row.descriptionId;
+        this->HelpContext = row.helpContext;
+        this->CategoryId = row.categoryId;
+        this->ClassFlag = row.classFlag;
+        this->ApplicableDefault = row.applicableDefault;
+        if constexpr (std::is_base_of_v<core::RangeProperty, Base>) {
+            this->SetRange(row.rangeMin, row.rangeMax);
+        }
+        if constexpr (std::is_base_of_v<core::DurationProperty, Base>) {
+            ULONG milliseconds = 0;
+            if (row.parseDefault && Succeeded(core::ParseDurationText(row.defaultText, &milliseconds))) {
+                this->Milliseconds = milliseconds;
+            }
+        }
+        for (const ChoiceRow& choice : row.choices) {
+            VARIANT value;
+            SetNumberValue(&value, row.valueType, static_cast<ULONG>(choice.value));
+            NoteIfFailed(this->AddChoiceById(choice.textId, value));
+        }
+    }
+
+    void NoteIfFailed(HRESULT hr) noexcept
+    {
+        if (Failed(hr)) {
+            this->NoteConstructionFailure(hr);
+        }
+    }
+};
+
+} // namespace corvane::properties

@@ -1,0 +1,41 @@
+#include "properties/catalog_row.h"
+
+namespace corvane::properties {
+
+void SetNumberValue(VARIANT* out, VARTYPE type, ULONG number) noexcept
+{
+    out->vt = type;
+    out->llVal = 0;
+    switch (type) {
+    case VT_UI1:
+        out->bVal = static_cast<BYTE>(number);
+        break;
+    case VT_UI2:
+        out->uiVal = static_cast<USHORT>(number);
+        break;
+    case VT_BOOL:
+        out->boolVal = static_cast<VARIANT_BOOL>(number);
+        break;
+    default:
+        out->ulVal = number;
+        break;
+    }
+}
+
+HRESULT MakeDefaultValue(const CatalogRow& row, VARIANT* out) noexcept
+{
+    if (row.valueType != VT_BSTR) {
+        SetNumberValue(out, row.valueType, row.defaultNumber);
+        return S_OK;
+    }
+    // An empty default is a text of length 0, never a null BSTR.
+    BSTR text = SysAllocString(row.defaultText ? row.defaultText : u"");
+    if (!text) {
+        return E_OUTOFMEMORY;
+    }
+    out->vt = VT_BSTR;
+    out->bstrVal = text;
+    return S_OK;
+}
+
+} // namespace corvane::properties

@@ -1,0 +1,50 @@
+// One row of a property catalogue: the values a class constructor puts into
+// the record. Fields a class does not use stay at their zero defaults.
+#pragma once
+
+#include <corvane/platform/oleauto.h>
+
+#include <span>
+
+namespace corvane::properties {
+
+// A choice that a constructor adds by text id, in the row's value type.
+struct ChoiceRow {
+    LONG textId;
+    // The raw value: VT_BOOL rows keep it as the 16-bit boolean (so 1 stays 1).
+    LONG value;
+};
+
+struct CatalogRow {
+    const OLECHAR* keyName;
+    VARTYPE valueType;
+    // The default value: the text for VT_BSTR (null gives the empty text),
+    // otherwise the number in the row's value type (raw, as for choices).
+    const OLECHAR* defaultText = nullptr;
+    ULONG defaultNumber = 0;
+    BYTE status = 0;
+    LONG displayNameId = 0;
+    LONG descriptionId = 0;
+    ULONG helpContext = 0;
+    LONG categoryId = 0;
+    bool classFlag = false;
+    bool applicableDefault = true;
+    // Range classes: the inclusive bounds.
+    ULONG rangeMin = 0;
+    ULONG rangeMax = 0;
+    // Duration classes: whether the constructor parses the default text into
+    // the milliseconds at once, rather than at the first validation.
+    bool parseDefault = false;
+    // Added after the value, in this order.
+    std::span<const ChoiceRow> choices = {};
+};
+
+// Writes `number` into `out` as a value of type `type` (VT_UI1, VT_UI2,
+// VT_UI4, VT_I4, VT_BOOL); the previous content is not cleared.
+void SetNumberValue(VARIANT* out, VARTYPE type, ULONG number) noexcept;
+
+// The row's default value into `out` (VT_EMPTY on entry): S_OK, or
+// E_OUTOFMEMORY when the text could not be copied.
+HRESULT MakeDefaultValue(const CatalogRow& row, VARIANT* out) noexcept;
+
+} // namespace corvane::properties

@@ -1,0 +1,51 @@
+#include "properties/comm/comm_catalog.h"
+
+#include <array>
+
+namespace corvane::properties {
+namespace {
+
+// The three write-type codes; their captions are the texts of the ids.
+constexpr ChoiceRow kWriteTypeChoices[] = {{357, 0}, {358, 1}, {359, 2}};
+
+// In the order of CommClass. Display ids, help context and category follow
+// the value; fields a class does not use stay at their defaults.
+// clang-format off
+constexpr std::array kCommCatalog = {
+    CatalogRow{.keyName = u"Retries", .valueType = VT_UI1, .defaultNumber = 0, .status = 0,
+               .displayNameId = 45, .descriptionId = 46, .helpContext = 1107, .categoryId = 116,
+               .rangeMin = 0, .rangeMax = 100},
+    CatalogRow{.keyName = u"DispatchProgramId", .valueType = VT_BSTR, .status = 129,
+               .displayNameId = 36, .descriptionId = 37, .helpContext = 0, .categoryId = 0,
+               .classFlag = true, .applicableDefault = false},
+    CatalogRow{.keyName = u"IPPort", .valueType = VT_UI4, .defaultNumber = 0, .status = 129,
+               .displayNameId = 38, .descriptionId = 39, .helpContext = 0, .categoryId = 362},
+    CatalogRow{.keyName = u"StartAddress", .valueType = VT_BSTR, .status = 129,
+               .displayNameId = 55, .descriptionId = 56, .helpContext = 0, .categoryId = 116},
+    CatalogRow{.keyName = u"EndAddress", .valueType = VT_BSTR, .status = 129,
+               .displayNameId = 27, .descriptionId = 28, .helpContext = 0, .categoryId = 116},
+    CatalogRow{.keyName = u"Deadband", .valueType = VT_UI1, .defaultNumber = 0, .status = 0,
+               .displayNameId = 211, .descriptionId = 212, .helpContext = 1180, .categoryId = 0,
+               .rangeMin = 0, .rangeMax = 100},
+    CatalogRow{.keyName = u"Description", .valueType = VT_BSTR, .status = 129,
+               .displayNameId = 21, .descriptionId = 22, .helpContext = 1010, .categoryId = 99},
+    CatalogRow{.keyName = u"Version", .valueType = VT_UI4, .defaultNumber = 100, .status = 0,
+               .displayNameId = 62, .descriptionId = 63, .helpContext = 0, .categoryId = 116,
+               .applicableDefault = false, .rangeMin = 100, .rangeMax = 4000000000u},
+    CatalogRow{.keyName = u"ForceNetworkInterface", .valueType = VT_BOOL, .defaultNumber = 0, .status = 129,
+               .displayNameId = 239, .descriptionId = 240, .helpContext = 1166, .categoryId = 118},
+    CatalogRow{.keyName = u"WriteTypeProperty", .valueType = VT_UI1, .defaultNumber = 0, .status = 0,
+               .displayNameId = 355, .descriptionId = 356, .helpContext = 1174, .categoryId = 0,
+               .choices = kWriteTypeChoices},
+};
+// clang-format on
+static_assert(kCommCatalog.size() == static_cast<std::size_t>(CommClass::WriteType) + 1);
+
+} // namespace
+
+const CatalogRow& CatalogRowOf(CommClass entry) noexcept
+{
+    return kCommCatalog[static_cast<std::size_t>(entry)];
+}
+
+} // namespace corvane::properties

@@ -1,0 +1,44 @@
+#include "properties/timing/millisecond_timeout.h"
+
+#include "core/duration_text.h"
+
+#include <corvane/host/host_interfaces.h>
+#include <corvane/platform/hresult.h>
+
+namespace corvane::properties {
+namespace {
+
+// Settings below this say that the configuration holds plain milliseconds.
+constexpr ULONG kDurationFormSetting = 200;
+
+} // namespace
+
+HRESULT MillisecondTimeoutProperty::ParseValueText(BSTR* text, VARIANT* out) noexcept
+{
+    ComPtr<IHaxMloHostSettings> settings;
+    if (Failed(host::QueryHostInterface(Site, &settings))) {
+        return E_FAIL;
+    }
+    Variant setting;
+    Variant settingStatus;
+    // The answer is read as 32 bits whatever its type, so nothing unwritten
+    // may be read.
+    setting.llVal = 0;
+    settingStatus.llVal = 0;
+    const HRESULT asked = settings->GetSetting(IHaxMloHostSettings::PropertyGroup, 0,
+                                               IHaxMloHostSettings::MillisecondFormSetting, &setting, &settingStatus);
+    if (Failed(asked)) {
+        return asked;
+    }
+    if (setting.ulVal >= kDurationFormSetting) {
+        return DurationProperty::ParseValueText(text, out);
+    }
+    Variant count;
+    CORVANE_RETURN_IF_FAILED(TextToVariant(text, &count, VT_UI4));
+    Bstr converted;
+    CORVANE_RETURN_IF_FAILED(core::FormatDurationText(count.ulVal, converted.Out()));
+    BSTR convertedText = converted.get();
+    return DurationProperty::ParseValueText(&convertedText, out);
+}
+
+} // namespace corvane::properties

@@ -1,0 +1,65 @@
+// The version-2 class table: one row per property class that this build
+// serves, in catalogue order (server/class_catalog_v2.h; the order is
+// checked at compile time).
+//
+// Adding a class: make sure properties/property_classes.h includes its
+// header, then add `Row<TheClass>(v2::kTheClass),` at its catalogue place
+// below. Nothing else changes: the registry scripts and the type library
+// already cover every catalogue row.
+#include "properties/property_classes.h"
+#include "server/class_catalog_v2.h"
+#include "server/class_table.h"
+
+namespace corvane::server {
+namespace {
+
+using namespace corvane::properties;
+
+constexpr ClassRow kRows[] = {
+    Row<CorvaneTimeoutProperty>(v2::kCorvaneTimeoutProperty),
+    Row<CorvaneRetryProperty>(v2::kCorvaneRetryProperty),
+    Row<CorvaneConfigurationOnlyProperty>(v2::kCorvaneConfigurationOnlyProperty),
+    Row<CorvaneDistributionProperty>(v2::kCorvaneDistributionProperty),
+    Row<CorvaneSharedProperty>(v2::kCorvaneSharedProperty),
+    Row<CorvaneSimulationModeProperty>(v2::kCorvaneSimulationModeProperty),
+    Row<CorvaneIPPortProperty>(v2::kCorvaneIPPortProperty),
+    Row<PollRateProperty>(v2::kPollRateProperty),
+    Row<SecondaryPollRateProperty>(v2::kSecondaryPollRateProperty),
+    Row<StartAddressProperty>(v2::kStartAddressProperty),
+    Row<EndAddressProperty>(v2::kEndAddressProperty),
+    Row<PhaseProperty>(v2::kPhaseProperty),
+    Row<UseSecondaryPollRateProperty>(v2::kUseSecondaryPollRateProperty),
+    Row<DisableOutputsProperty>(v2::kDisableOutputsProperty),
+    Row<DeadbandProperty>(v2::kDeadbandProperty),
+    Row<EnabledProperty>(v2::kEnabledProperty),
+    Row<DescriptionProperty>(v2::kDescriptionProperty),
+    Row<VersionProperty>(v2::kVersionProperty),
+    Row<ScanPlcVariables>(v2::kScanPlcVariables),
+    Row<UpdateRateProperty>(v2::kUpdateRateProperty),
+    Row<AccessTimeProperty>(v2::kAccessTimeProperty),
+    Row<LatchDataProperty>(v2::kLatchDataProperty),
+    Row<ForceNetworkInterfaceProperty>(v2::kForceNetworkInterfaceProperty),
+    Row<CorvaneConnectTimeoutProperty>(v2::kCorvaneConnectTimeoutProperty),
+    Row<CorvaneReconnectTimerProperty>(v2::kCorvaneReconnectTimerProperty),
+    Row<HeartbeatTimer>(v2::kHeartbeatTimer),
+    Row<WriteTypeProperty>(v2::kWriteTypeProperty),
+};
+static_assert(FollowsCatalogueOrder(kRows, v2::kLibrary), "rows must follow the catalogue's order");
+
+std::atomic<IUnknown*> classObjects[std::size(kRows)];
+
+constexpr ModuleDefinition kModule{
+    .library = &v2::kLibrary,
+    .rows = kRows,
+    .classObjects = classObjects,
+    .rewriteServerPath = true,
+};
+
+} // namespace
+
+const ModuleDefinition& ThisModule() noexcept
+{
+    return kModule;
+}
+
+} // namespace corvane::server

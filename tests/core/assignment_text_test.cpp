@@ -1,0 +1,243 @@
+#include "tests/support/test_bases.h"
+
+#include <corvane/core/property_interfaces.h>
+#include <corvane/platform/bstr.h>
+#include <corvane/platform/variant.h>
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace corvane::test {
+namespace {
+
+class AssignmentTextTest : public AllocationCheckedTest {
+protected:
+    // A property named `keyName` (null: the root's null text) holding `value`.
+    static ComPtr<TestProperty> Make(const OLECHAR* keyName, Variant value)
+    {
+        ComPtr<TestProperty> property = NewProperty<TestProperty>(value.vt);
+        EXPECT_TRUE(property);
+        if (keyName != nullptr) {
+            property->SetKeyName(keyName);
+        } else {
+            property->KeyName.Clear();
+            property->KeyName.vt = VT_BSTR;
+            property->KeyName.bstrVal = nullptr;
+        }
+        value.Detach(property->Value.Out());
+        return property;
+    }
+    static Variant Owned(VARIANT value) { return Variant::Attach(value); }
+};
+
+TEST_F(AssignmentTextTest, JoinsKeyNameAndQuotedValueText)
+{
+    const ComPtr<TestProperty> timeout = Make(u"Timeout", MakeText(u"5:00"));
+    Bstr text;
+    ASSERT_EQ(timeout->GetAssignmentText(text.Out()), S_OK);
+    EXPECT_EQ(text.view(), u"Timeout=\"5:00\"");
+
+    // Nothing inside the value text is escaped.
+    const ComPtr<TestProperty> quoted = Make(u"Description", MakeText(u"say \"hi\"=x"));
+    ASSERT_EQ(quoted->GetAssignmentText(text.Out()), S_OK);
+    EXPECT_EQ(text.view(), u"Description=\"say \"hi\"=x\"");
+
+    const ComPtr<TestProperty> retries = Make(u"Retries", Owned(MakeUi1(3)));
+    ASSERT_EQ(retries->GetAssignmentText(text.Out()), S_OK);
+    EXPECT_EQ(text.view(), u"Retries=\"3\"");
+
+    const ComPtr<TestProperty> deadband = Make(u"Deadband", Owned(MakeR8(1.5)));
+    ASSERT_EQ(deadband->GetAssignmentText(text.Out()), S_OK);
+    EXPECT_EQ(text.view(), u"Deadband=\"1.500000\"");
+
+    const ComPtr<TestProperty> empty = Make(u"Name", MakeText(nullptr));
+    ASSERT_EQ(empty->GetAssignmentText(text.Out()), S_OK);
+    EXPECT_EQ(text.view(), u"Name=\"\"");
+}
+
+TEST_F(AssignmentTextTest, FailsWhenTheValueHasNoTextForm)
+{
+    const ComPtr<TestProperty> property = Make(u"When", Owned(MakeScalar(VT_DATE, 0)));
+    BSTR text = nullptr;
+    EXPECT_EQ(property->GetAssignmentText(&text), E_FAIL);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(property->GetAssignmentText(nullptr), E_FAIL);
+}
+
+TEST_F(AssignmentTextTest, PropertyThatCannotTellWhetherItAppliesProducesNothing)
+{
+    // A non-zero platform mask without a site: the applicability question
+    // fails, and the failure is passed on.
+    const ComPtr<TestProperty> property = Make(u"Timeout", MakeText(u"5:00"));
+    property->PlatformMask = 6;
+    BSTR text = nullptr;
+    EXPECT_EQ(property->GetAssignmentText(&text), E_FAIL);
+    EXPECT_EQ(text, nullptr);
+}
+
+TEST_F(AssignmentTextTest, UsesTheResultAndOneTemporaryOnly)
+{
+    const ComPtr<TestProperty> property = Make(u"Timeout", MakeText(u"5:00"));
+    const std::uint64_t before = CorvaneAllocationCount();
+    Bstr text;
+    ASSERT_EQ(property->GetAssignmentText(text.Out()), S_OK);
+    EXPECT_LE(CorvaneAllocationCount() - before, 2u);
+}
+
+TEST_F(AssignmentTextTest, EveryAllocationFailureEndsInOutOfMemory)
+{
+    const ComPtr<TestProperty> property = Make(u"Timeout", MakeText(u"5:00"));
+    for (std::uint32_t failing = 1;; ++failing) {
+        BSTR text = nullptr;
+        CorvaneFailAllocationAfter(failing, FALSE);
+        const HRESULT hr = property->GetAssignmentText(&text);
+        CorvaneFailAllocationAfter(0, FALSE);
+        if (hr == S_OK) {
+            EXPECT_EQ(std::u16string_view(text), u"Timeout=\"5:00\"");
+            SysFreeString(text);
+            EXPECT_GT(failing, 1u);
+            break;
+        }
+        EXPECT_EQ(hr, E_OUTOFMEMORY) << failing;
+        EXPECT_EQ(text, nullptr);
+        ASSERT_LT(failing, 10u);
+    }
+}
+
+TEST_F(AssignmentTextTest, MatchNameIgnoresTheCaseOfLetters)
+{
+    const ComPtr<TestProperty> property = Make(u"Timeout", MakeText(u"5:00"));
+    struct Case {
+        const OLECHAR* name;
+        HRESULT hr;
+    };
+    const Case cases[] = {
+        {u"Timeout", S_OK},
+        {u"timeout", S_OK},
+        {u"TIMEOUT", S_OK},
+        {u"Timeouts", PROP_E_NAMEMISMATCH},
+        {u"Timeou", PROP_E_NAMEMISMATCH},
+        {u"", PROP_E_NAMEMISMATCH},
+        {u"T\u00cfmeout", PROP_E_NAMEMISMATCH},
+    };
+    for (const Case& c : cases) {
+        Bstr name = Bstr::Copy(c.name);
+        BSTR raw = name.get();
+        EXPECT_EQ(property->MatchName(&raw), c.hr) << name.size();
+    }
+    EXPECT_EQ(PROP_E_NAMEMISMATCH, static_cast<HRESULT>(0x800A03E8));
+    EXPECT_EQ(property->MatchName(nullptr), E_FAIL);
+    BSTR nullName = nullptr;
+    EXPECT_EQ(property->MatchName(&nullName), E_FAIL);
+}
+
+TEST_F(AssignmentTextTest, MatchNameNeedsAKeyName)
+{
+    const ComPtr<TestProperty> property = Make(nullptr, MakeText(u"5:00"));
+    Bstr name = Bstr::Copy(u"");
+    BSTR raw = name.get();
+    EXPECT_EQ(property->MatchName(&raw), E_FAIL);
+    const ComPtr<TestProperty> empty = Make(u"", MakeText(u"5:00"));
+    EXPECT_EQ(empty->MatchName(&raw), E_FAIL);
+}
+
+TEST_F(AssignmentTextTest, ParseAssignmentChecksTheNameThenConvertsToTheValueType)
+{
+    const ComPtr<TestProperty> property = Make(u"Retries", Owned(MakeUi1(3)));
+    Bstr name = Bstr::Copy(u"retries");
+    Bstr text = Bstr::Copy(u"300");
+    BSTR rawName = name.get();
+    BSTR rawText = text.get();
+    Variant value;
+    ASSERT_EQ(property->ParseAssignment(&rawName, &rawText, &value), S_OK);
+    EXPECT_EQ(value.vt, VT_UI1);
+    EXPECT_EQ(value.bVal, 255);
+    // Nothing is stored: the host sets the value itself.
+    EXPECT_EQ(property->Value.bVal, 3);
+
+    Bstr other = Bstr::Copy(u"Priority");
+    BSTR rawOther = other.get();
+    Variant untouched;
+    EXPECT_EQ(property->ParseAssignment(&rawOther, &rawText, &untouched), PROP_E_NAMEMISMATCH);
+    EXPECT_EQ(untouched.vt, VT_EMPTY);
+
+    EXPECT_EQ(property->ParseAssignment(nullptr, &rawText, &value), E_FAIL);
+    EXPECT_EQ(property->ParseAssignment(&rawName, nullptr, &value), E_FAIL);
+    EXPECT_EQ(property->ParseAssignment(&rawName, &rawText, nullptr), E_FAIL);
+    BSTR nullText = nullptr;
+    EXPECT_EQ(property->ParseAssignment(&rawName, &nullText, &value), E_FAIL);
+}
+
+TEST_F(AssignmentTextTest, TextToVariantReplacesTheOutputOnlyOnSuccess)
+{
+    const ComPtr<TestProperty> property = Make(u"Enabled", Owned(MakeUi1(0)));
+    Bstr text = Bstr::Copy(u"on");
+    BSTR raw = text.get();
+    Variant out;
+    out.vt = VT_BSTR;
+    out.bstrVal = SysAllocString(u"previous");
+    ASSERT_EQ(property->TextToVariant(&raw, &out, VT_BOOL), S_OK);
+    EXPECT_EQ(out.vt, VT_BOOL);
+    EXPECT_EQ(out.boolVal, VARIANT_TRUE);
+
+    Bstr yes = Bstr::Copy(u"yes");
+    BSTR rawYes = yes.get();
+    EXPECT_EQ(property->TextToVariant(&rawYes, &out, VT_BOOL), E_FAIL);
+    EXPECT_EQ(out.vt, VT_BOOL);
+    EXPECT_EQ(property->TextToVariant(&raw, &out, VT_DATE), E_FAIL);
+    EXPECT_EQ(out.boolVal, VARIANT_TRUE);
+
+    EXPECT_EQ(property->TextToVariant(nullptr, &out, VT_BOOL), E_FAIL);
+    EXPECT_EQ(property->TextToVariant(&raw, nullptr, VT_BOOL), E_FAIL);
+    BSTR nullText = nullptr;
+    EXPECT_EQ(property->TextToVariant(&nullText, &out, VT_BSTR), E_FAIL);
+}
+
+TEST_F(AssignmentTextTest, TextToVariantWithoutMemoryLeavesTheOutputAlone)
+{
+    const ComPtr<TestProperty> property = Make(u"Name", MakeText(u"x"));
+    Bstr text = Bstr::Copy(u"COM2");
+    BSTR raw = text.get();
+    Variant out;
+    out.vt = VT_UI1;
+    out.bVal = 9;
+    CorvaneFailAllocationAfter(1, FALSE);
+    EXPECT_EQ(property->ParseValueText(&raw, &out), E_OUTOFMEMORY);
+    EXPECT_EQ(out.vt, VT_UI1);
+    EXPECT_EQ(out.bVal, 9);
+}
+
+TEST_F(AssignmentTextTest, FormatValueTextOfTheRoot)
+{
+    const ComPtr<TestProperty> property = Make(u"Name", MakeText(u"x"));
+    Bstr text;
+    EXPECT_EQ(property->FormatValueText(MakeUi1(200), text.Out()), S_OK);
+    EXPECT_EQ(text.view(), u"200");
+    EXPECT_EQ(property->FormatValueText(MakeUi1(200), nullptr), E_FAIL);
+}
+
+TEST_F(AssignmentTextTest, ParsedTextsRenderBackTheSame)
+{
+    struct Case {
+        VARTYPE vt;
+        const OLECHAR* text;
+    };
+    const Case cases[] = {
+        {VT_I2, u"-32768"},   {VT_I4, u"-7"},        {VT_UI1, u"255"},   {VT_UI2, u"65535"}, {VT_UI4, u"4294967295"},
+        {VT_I1, u"-128"},     {VT_INT, u"12"},       {VT_UINT, u"0"},    {VT_BOOL, u"True"}, {VT_BOOL, u"False"},
+        {VT_R8, u"2.500000"}, {VT_R4, u"-0.125000"}, {VT_BSTR, u"COM1"},
+    };
+    const ComPtr<TestProperty> property = Make(u"Any", Owned(MakeUi1(0)));
+    for (const Case& c : cases) {
+        Bstr text = Bstr::Copy(c.text);
+        BSTR raw = text.get();
+        Variant value;
+        ASSERT_EQ(property->TextToVariant(&raw, &value, c.vt), S_OK) << c.vt;
+        Bstr rendered;
+        ASSERT_EQ(property->FormatValueText(value, rendered.Out()), S_OK) << c.vt;
+        EXPECT_EQ(rendered.view(), text.view()) << c.vt;
+    }
+}
+
+} // namespace
+} // namespace corvane::test

@@ -1,0 +1,296 @@
+// Activation of the test server: by CLSID and ProgID, aggregated, from a
+// second process, where modules are found and when they are unloaded.
+#include "tests/platform/com/server_fixture.h"
+
+#include <corvane/platform/com_ptr.h>
+#include <corvane/platform/loader.h>
+#include <corvane/platform/registrar.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace corvane::testing {
+namespace {
+
+using namespace corvane::testserver;
+using Activation = ServerTest;
+
+INT ValueOf(ITestValue* object)
+{
+    INT value = 0;
+    EXPECT_EQ(object->GetValue(&value), S_OK);
+    return value;
+}
+
+TEST_F(Activation, CreatesARegisteredClassAndRefusesOthers)
+{
+    RegisterModule(CLSID_TestPlain, Wide(ServerPath()));
+    ComPtr<ITestValue> object;
+    ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
+    EXPECT_EQ(ValueOf(object.get()), kTestValue);
+
+    // The mask of in-process server, handler, local and remote server.
+    ComPtr<IUnknown> unknown;
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, 23, IID_IUnknown, unknown.OutVoid()), S_OK);
+    EXPECT_TRUE(unknown);
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, unknown.OutVoid()),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_FALSE(unknown);
+    EXPECT_EQ(CoCreateInstance(CLSID_TestAggregatable, nullptr, CLSCTX_ALL, IID_IUnknown, unknown.OutVoid()),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_ALL, IID_IClassFactory, unknown.OutVoid()),
+              E_NOINTERFACE);
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_ALL, IID_IUnknown, nullptr), E_INVALIDARG);
+
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(CoGetClassObject(CLSID_TestPlain, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.OutVoid()),
+              S_OK);
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_ITestValue, object.OutVoid()), S_OK);
+}
+
+TEST_F(Activation, TheServersOwnRegistrationMakesItsProgIdsWork)
+{
+    void* module = ::dlopen(ServerPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr);
+    auto registerServer = reinterpret_cast<DllRegisterServerFn>(::dlsym(module, "DllRegisterServer"));
+    auto unregisterServer = reinterpret_cast<DllUnregisterServerFn>(::dlsym(module, "DllUnregisterServer"));
+    ASSERT_EQ(registerServer(), S_OK);
+
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(kPlainProgId, &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_TestPlain);
+    ComPtr<ITestValue> object;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
+    EXPECT_EQ(ValueOf(object.get()), kTestValue);
+    object.Reset();
+
+    ASSERT_EQ(unregisterServer(), S_OK);
+    EXPECT_EQ(CLSIDFromProgID(kPlainProgId, &clsid), CO_E_CLASSSTRING);
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()),
+              REGDB_E_CLASSNOTREG);
+    ::dlclose(module);
+}
+
+// An outer object that counts its references and aggregates the test class.
+class Outer final : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (IsEqualIID(iid, IID_IUnknown)) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        return inner ? inner->QueryInterface(iid, out) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+
+    IUnknown* inner = nullptr;
+    ULONG refs = 1;
+};
+
+TEST_F(Activation, AggregationIsPassedToTheClassFactory)
+{
+    RegisterModule(CLSID_TestPlain, Wide(ServerPath()));
+    RegisterModule(CLSID_TestAggregatable, Wide(ServerPath()));
+    Outer outer;
+    ASSERT_EQ(CoCreateInstance(CLSID_TestAggregatable, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&outer.inner)),
+              S_OK);
+    ASSERT_NE(outer.inner, nullptr);
+    EXPECT_EQ(outer.refs, 1u) << "the inner object holds no reference on its controlling object";
+
+    // Through the outer object, the inner's interface counts on the outer.
+    ITestValue* value = nullptr;
+    ASSERT_EQ(outer.QueryInterface(IID_ITestValue, reinterpret_cast<void**>(&value)), S_OK);
+    EXPECT_EQ(outer.refs, 2u);
+    EXPECT_EQ(ValueOf(value), kTestValue);
+    value->Release();
+    EXPECT_EQ(outer.refs, 1u);
+    outer.inner->Release();
+
+    IUnknown* refused = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_TestAggregatable, &outer, CLSCTX_INPROC_SERVER, IID_ITestValue,
+                               reinterpret_cast<void**>(&refused)),
+              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&refused)),
+              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(refused, nullptr);
+}
+
+TEST_F(Activation, ModulesUnloadOnlyOnceTheyAgree)
+{
+    const std::string path = CopyServer(std::filesystem::current_path() / "unload-modules", "unload-server.so");
+    RegisterModule(CLSID_TestPlain, Wide(path));
+    ComPtr<ITestValue> object;
+    ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(CoGetClassObject(CLSID_TestPlain, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.OutVoid()),
+              S_OK);
+    ASSERT_EQ(factory->LockServer(TRUE), S_OK);
+    factory.Reset();
+
+    CoFreeUnusedLibraries();
+    EXPECT_TRUE(IsLoaded(path)) << "an object is alive";
+    object.Reset();
+    CoFreeUnusedLibraries();
+    EXPECT_TRUE(IsLoaded(path)) << "the server is locked";
+
+    ASSERT_EQ(CoGetClassObject(CLSID_TestPlain, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.OutVoid()),
+              S_OK);
+    ASSERT_EQ(factory->LockServer(FALSE), S_OK);
+    factory.Reset();
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(IsLoaded(path));
+
+    // Loaded again on demand.
+    ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
+    EXPECT_TRUE(IsLoaded(path));
+}
+
+TEST_F(Activation, ABareNameIsNeverTakenFromTheWorkingDirectory)
+{
+    const std::string name = "cwd-only-server.so";
+    const std::string inCwd = CopyServer(std::filesystem::current_path(), name);
+    RegisterModule(CLSID_TestPlain, Wide(name));
+    // Not even when the search list has empty or relative entries.
+    for (const char* list : {static_cast<const char*>(nullptr), "", ":", ".", "./", "::."}) {
+        if (list) {
+            ::setenv("CORVANE_MODULE_PATH", list, 1);
+        } else {
+            ::unsetenv("CORVANE_MODULE_PATH");
+        }
+        ComPtr<IUnknown> object;
+        EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()),
+                  CO_E_DLLNOTFOUND)
+            << (list ? list : "(unset)");
+    }
+    EXPECT_FALSE(IsLoaded(inCwd));
+}
+
+TEST_F(Activation, ABareNameIsFoundThroughTheModulePath)
+{
+    const auto folder = std::filesystem::current_path() / "module-path-b";
+    const std::string path = CopyServer(folder, "searched-server.so");
+    RegisterModule(CLSID_TestPlain, u"searched-server.so");
+    const std::string list =
+        "/nonexistent/corvane:" + (std::filesystem::current_path() / "module-path-a").string() + ":" + folder.string();
+    ::setenv("CORVANE_MODULE_PATH", list.c_str(), 1);
+    ComPtr<ITestValue> object;
+    ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
+    EXPECT_TRUE(IsLoaded(path));
+}
+
+TEST_F(Activation, ABareNameIsFoundAmongLoadedModulesFirst)
+{
+    const std::string path = CopyServer(std::filesystem::current_path() / "preloaded", "preloaded-server.so");
+    HMODULE module = LoadLibraryW(Wide(path).c_str());
+    ASSERT_NE(module, nullptr);
+    RegisterModule(CLSID_TestPlain, u"PRELOADED-server.so");
+    ComPtr<ITestValue> object;
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
+    object.Reset();
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST_F(Activation, ABareNameIsFoundInTheInstalledModuleFolder)
+{
+    HMODULE platform = LoadLibraryW(u"oleaut32.dll");
+    ASSERT_NE(platform, nullptr);
+    OLECHAR platformPath[4096];
+    ASSERT_GT(GetModuleFileNameW(platform, platformPath, 4096), 0u);
+    FreeLibrary(platform);
+    std::string narrow(platformPath, platformPath + std::char_traits<char16_t>::length(platformPath));
+    const auto folder = std::filesystem::path(narrow).parent_path() / "corvane" / "v2";
+    const std::string name = "installed-test-server-" + std::to_string(::getpid()) + ".so";
+    const std::string path = CopyServer(folder, name);
+    RegisterModule(CLSID_TestPlain, Wide(name));
+    ComPtr<ITestValue> object;
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
+    EXPECT_TRUE(IsLoaded(path));
+}
+
+TEST_F(Activation, ModulesThatCannotServeGiveTheDocumentedErrors)
+{
+    ComPtr<IUnknown> object;
+    RegisterModule(CLSID_TestPlain, Wide(EnvironmentPath("CORVANE_TEST_SERVER_NO_CLASS_OBJECT")));
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()),
+              CO_E_ERRORINDLL);
+    RegisterModule(CLSID_TestPlain, u"/nonexistent/server.so");
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()),
+              CO_E_DLLNOTFOUND);
+    RegisterModule(CLSID_TestPlain, Wide(RegistryPath()));
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()),
+              CO_E_ERRORINDLL)
+        << "not a module at all";
+    RegisterModule(CLSID_TestPlain, u"");
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()),
+              REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(Activation, ALoadedClassDoesNotMakeTheRegistryFileBeReadAgain)
+{
+    RegisterModule(CLSID_TestPlain, Wide(ServerPath()));
+    ComPtr<ITestValue> object;
+    ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
+    const auto loads = CorvaneRegistryFileLoads();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()),
+                  S_OK);
+    }
+    EXPECT_EQ(CorvaneRegistryFileLoads(), loads);
+}
+
+TEST_F(Activation, TheRegistrarIsServedWithoutTheRegistry)
+{
+    WriteFile("not a registry file at all\n");
+    ComPtr<IUnknown> registrar;
+    EXPECT_EQ(CoCreateInstance(CLSID_Registrar, nullptr, CLSCTX_INPROC_SERVER, IID_IRegistrar, registrar.OutVoid()),
+              S_OK);
+    EXPECT_TRUE(registrar);
+}
+
+int RunClient(const std::string& argument)
+{
+    const std::string client = std::getenv("CORVANE_ACTIVATE_CLIENT");
+    char* argv[] = {const_cast<char*>(client.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, client.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Activation, ASecondProcessFindsAndLoadsARegisteredServer)
+{
+    const std::string name = "second-process-server.so";
+    const auto folder = std::filesystem::current_path() / "second-process";
+    CopyServer(folder, name);
+    void* module = ::dlopen((folder / name).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(reinterpret_cast<DllRegisterServerFn>(::dlsym(module, "DllRegisterServer"))(), S_OK);
+    ::dlclose(module);
+
+    std::string clsid;
+    for (char16_t c : ClsidText(CLSID_TestAggregatable)) {
+        clsid.push_back(static_cast<char>(c));
+    }
+    EXPECT_EQ(RunClient(clsid), 0);
+    EXPECT_EQ(RunClient("Corvane.TestPlain"), 0);
+    EXPECT_EQ(RunClient("Corvane.Unknown"), 1);
+
+    // Registered by bare name, the second process finds it through the module path.
+    RegisterModule(CLSID_TestPlain, Wide(name));
+    EXPECT_EQ(RunClient("Corvane.TestPlain"), 1);
+    ::setenv("CORVANE_MODULE_PATH", folder.c_str(), 1);
+    EXPECT_EQ(RunClient("Corvane.TestPlain"), 0);
+}
+
+} // namespace
+} // namespace corvane::testing

@@ -1,0 +1,80 @@
+// Registers the test server in a registry of the test's own and copies its
+// module where a test needs it.
+#pragma once
+
+#include "tests/platform/com/testserver/test_server.h"
+#include "tests/platform/registry/registry_fixture.h"
+
+#include <corvane/platform/com.h>
+
+#include <dlfcn.h>
+
+namespace corvane::testing {
+
+inline std::u16string Wide(std::string_view text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+inline std::u16string ClsidText(REFCLSID clsid)
+{
+    OLECHAR text[40] = {};
+    StringFromGUID2(clsid, text, 40);
+    return text;
+}
+
+class ServerTest : public RegistryTest {
+protected:
+    void SetUp() override
+    {
+        RegistryTest::SetUp();
+        ::unsetenv("CORVANE_MODULE_PATH");
+        CoFreeUnusedLibraries();
+    }
+
+    static std::string EnvironmentPath(const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value ? value : "";
+    }
+    static std::string ServerPath() { return EnvironmentPath("CORVANE_TEST_SERVER"); }
+
+    // Registers `clsid` with `module` as its InprocServer32 value.
+    static void RegisterModule(REFCLSID clsid, std::u16string_view module)
+    {
+        const std::u16string key = u"CLSID\\" + ClsidText(clsid) + u"\\InprocServer32";
+        ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, key.c_str(), nullptr, module), ERROR_SUCCESS);
+    }
+
+    // A copy of the test server at folder/name, removed when the test ends.
+    std::string CopyServer(const std::filesystem::path& folder, const std::string& name)
+    {
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path target = folder / name;
+        std::filesystem::copy_file(ServerPath(), target, std::filesystem::copy_options::overwrite_existing);
+        copies_.push_back(target);
+        return target.string();
+    }
+
+    static bool IsLoaded(const std::string& path)
+    {
+        void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (handle) {
+            ::dlclose(handle);
+        }
+        return handle != nullptr;
+    }
+
+    void TearDown() override
+    {
+        CoFreeUnusedLibraries();
+        for (const auto& copy : copies_) {
+            std::filesystem::remove(copy);
+        }
+    }
+
+private:
+    std::vector<std::filesystem::path> copies_;
+};
+
+} // namespace corvane::testing

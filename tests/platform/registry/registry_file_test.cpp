@@ -1,0 +1,208 @@
+// The registry file: its text, what is refused, batches and the read cache.
+#include "tests/platform/registry/registry_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+using RegistryFile = RegistryTest;
+
+std::string Problem()
+{
+    char buffer[512];
+    CorvaneRegistryProblem(buffer, sizeof buffer);
+    return buffer;
+}
+
+TEST_F(RegistryFile, IsTheEditorsExportFormat)
+{
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"CLSID\\{1}", nullptr, u"Say \"hi\" C:\\x"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"CLSID\\{1}", u"ThreadingModel", u"Both"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"CLSID\\{1}\\Empty\\Leaf", u"Ünï", u"čšž"), ERROR_SUCCESS);
+    RegKey key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{1}", 0, KEY_ALL_ACCESS, key.Out()), ERROR_SUCCESS);
+    const DWORD number = 10;
+    const BYTE bytes[] = {0x01, 0xAB};
+    ASSERT_EQ(RegSetValueExW(key.get(), u"N", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key.get(), u"B", 0, REG_BINARY, bytes, 2), ERROR_SUCCESS);
+
+    EXPECT_EQ(FileText(), "Windows Registry Editor Version 5.00\n"
+                          "\n[HKEY_CLASSES_ROOT\\CLSID]\n"
+                          "\n[HKEY_CLASSES_ROOT\\CLSID\\{1}]\n"
+                          "@=\"Say \\\"hi\\\" C:\\\\x\"\n"
+                          "\"ThreadingModel\"=\"Both\"\n"
+                          "\"N\"=dword:0000000a\n"
+                          "\"B\"=hex:01,ab\n"
+                          "\n[HKEY_CLASSES_ROOT\\CLSID\\{1}\\Empty]\n"
+                          "\n[HKEY_CLASSES_ROOT\\CLSID\\{1}\\Empty\\Leaf]\n"
+                          "\"Ünï\"=\"čšž\"\n");
+}
+
+TEST_F(RegistryFile, HandWrittenFilesAreRead)
+{
+    WriteFile("\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+              "\r\n"
+              "; a comment\r\n"
+              "[HKEY_CLASSES_ROOT\\Vendor.Class]\r\n"
+              "@=\"Vendor Class\"\r\n"
+              "[HKEY_CLASSES_ROOT\\Vendor.Class\\CLSID]\r\n"
+              "@ = \"{2}\"\r\n"
+              "\"Long\"=hex:01,02,\\\r\n"
+              "  03\r\n"
+              "\"Multi\"=hex(7):41,00,00,00,00,00\r\n");
+    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"vendor.class"), u"Vendor Class");
+    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Vendor.Class\\CLSID"), u"{2}");
+    RegKey key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Vendor.Class\\CLSID", 0, KEY_READ, key.Out()), ERROR_SUCCESS);
+    BYTE out[8];
+    DWORD size = sizeof out;
+    DWORD type = 0;
+    ASSERT_EQ(RegQueryValueExW(key.get(), u"Long", nullptr, &type, out, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(out[2], 3);
+    size = sizeof out;
+    ASSERT_EQ(RegQueryValueExW(key.get(), u"Multi", nullptr, &type, out, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_MULTI_SZ);
+    EXPECT_EQ(size, 6u);
+}
+
+TEST_F(RegistryFile, LongBinaryValuesWrapAndReadBack)
+{
+    RegKey key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"Bin", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(), nullptr),
+              ERROR_SUCCESS);
+    std::vector<BYTE> bytes(200);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<BYTE>(i * 7);
+    }
+    ASSERT_EQ(RegSetValueExW(key.get(), u"Blob", 0, REG_BINARY, bytes.data(), 200), ERROR_SUCCESS);
+    const std::string text = FileText();
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        EXPECT_LE(end - start, 80u);
+    }
+    // A second copy of the file with another inode makes the store read it again.
+    const std::string copy = RegistryPath() + ".copy";
+    std::filesystem::copy_file(RegistryPath(), copy);
+    std::filesystem::rename(copy, RegistryPath());
+    const auto loads = CorvaneRegistryFileLoads();
+    std::vector<BYTE> out(256);
+    DWORD size = 256;
+    ASSERT_EQ(RegQueryValueExW(key.get(), u"Blob", nullptr, nullptr, out.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(CorvaneRegistryFileLoads(), loads + 1);
+    out.resize(size);
+    EXPECT_EQ(out, bytes);
+}
+
+class MalformedRegistryFile : public RegistryTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MalformedRegistryFile, IsRefusedAndNeverOverwritten)
+{
+    const std::string text = GetParam();
+    WriteFile(text);
+    RegKey key;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, KEY_READ, key.Out()), ERROR_BADDB);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(), nullptr),
+              ERROR_BADDB);
+    EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"A"), ERROR_BADDB);
+    EXPECT_EQ(CorvaneRegistryBeginBatch(), ERROR_BADDB);
+    EXPECT_EQ(FileText(), text);
+    const std::string problem = Problem();
+    EXPECT_NE(problem.find(RegistryPath()), std::string::npos) << problem;
+    EXPECT_NE(problem.find("line "), std::string::npos) << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedRegistryFile,
+    ::testing::Values("REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n",
+                      "Windows Registry Editor Version 5.00\n\"Orphan\"=\"value before any section\"\n",
+                      "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\A\n",
+                      "Windows Registry Editor Version 5.00\n[HKEY_NOWHERE\\A]\n",
+                      "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\A\\\\B]\n",
+                      "Windows Registry Editor Version 5.00\n[-HKEY_CLASSES_ROOT\\A]\n",
+                      "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\A]\n@=\"unterminated\n",
+                      "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\A]\n@=\"bad \\n escape\"\n",
+                      "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\A]\n\"N\"=dword:123456789\n",
+                      "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\A]\n\"B\"=hex:0g\n",
+                      "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\A]\n\"B\"=hex:01,\\\n",
+                      "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\A]\nnot a value\n",
+                      "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\\xC3\x28]\n"));
+
+TEST_F(RegistryFile, AMissingOrEmptyFileIsAnEmptyRegistry)
+{
+    RegKey key;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, KEY_READ, key.Out()), ERROR_FILE_NOT_FOUND);
+    WriteFile("\n  \n");
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, KEY_READ, key.Out()), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Problem(), "");
+}
+
+TEST_F(RegistryFile, MissingFoldersAreCreatedAndNoTemporaryFileStays)
+{
+    const std::string nested = RegistryPath() + ".d/deeper/registry.reg";
+    ::setenv("CORVANE_REGISTRY", nested.c_str(), 1);
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"A", nullptr, u"v"), ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::exists(nested));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(nested).parent_path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+    std::filesystem::remove_all(RegistryPath() + ".d");
+}
+
+TEST_F(RegistryFile, ABatchWritesTheFileOnceAndARollbackUndoesIt)
+{
+    const auto writes = CorvaneRegistryFileWrites();
+    {
+        RegistryBatch batch;
+        ASSERT_EQ(batch.status(), ERROR_SUCCESS);
+        for (int i = 0; i < 40; ++i) {
+            const std::u16string path = u"CLSID\\{" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                                        std::u16string(1, static_cast<char16_t>(u'a' + i / 26)) + u"}\\InprocServer32";
+            ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, path.c_str(), nullptr, u"module.so"), ERROR_SUCCESS);
+            ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, path.c_str(), u"ThreadingModel", u"Both"), ERROR_SUCCESS);
+        }
+        EXPECT_EQ(CorvaneRegistryFileWrites(), writes);
+        EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(CorvaneRegistryFileWrites(), writes + 1);
+    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"CLSID\\{Bb}\\InprocServer32"), u"module.so");
+
+    {
+        RegistryBatch outer;
+        ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Kept", nullptr, u"k"), ERROR_SUCCESS);
+        {
+            RegistryBatch inner;
+            ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Undone", nullptr, u"u"), ERROR_SUCCESS);
+            ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID"), ERROR_SUCCESS);
+            // Leaving the scope rolls the inner batch back.
+        }
+        EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\{Aa}"));
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"Undone"));
+        EXPECT_EQ(outer.Commit(), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Kept"), u"k");
+    EXPECT_EQ(CorvaneRegistryFileWrites(), writes + 2);
+
+    {
+        RegistryBatch dropped;
+        ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Dropped", nullptr, u"d"), ERROR_SUCCESS);
+        EXPECT_EQ(dropped.Rollback(), ERROR_SUCCESS);
+    }
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"Dropped"));
+    EXPECT_EQ(CorvaneRegistryFileWrites(), writes + 2);
+    EXPECT_EQ(CorvaneRegistryEndBatch(TRUE), ERROR_INVALID_PARAMETER) << "no batch is open";
+}
+
+TEST_F(RegistryFile, ReadsDoNotParseAnUnchangedFileAgain)
+{
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"A", nullptr, u"v"), ERROR_SUCCESS);
+    const auto loads = CorvaneRegistryFileLoads();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"A"), u"v");
+    }
+    EXPECT_EQ(CorvaneRegistryFileLoads(), loads);
+}
+
+} // namespace
+} // namespace corvane::testing

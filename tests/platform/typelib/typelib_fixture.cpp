@@ -1,0 +1,143 @@
+#include "tests/platform/typelib/typelib_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace corvane::test {
+
+using namespace corvane::tlb;
+
+LibraryModel SampleModel()
+{
+    LibraryModel m;
+    m.name = "SAMPLEPROPERTIESLib";
+    m.libid = kSampleLibId;
+    m.majorVersion = 2;
+    m.minorVersion = 0;
+    m.helpString = "SampleProperties 2.0 Type Library";
+
+    const auto coclass = [](std::string name, const char* clsid, std::vector<ImplementedInterface> impls) {
+        TypeModel t;
+        t.kind = TypeKind::CoClass;
+        t.helpString = name + " Class";
+        t.name = std::move(name);
+        ParseGuid(clsid, t.guid);
+        t.typeFlags = kTypeFlagCanCreate;
+        t.interfaces = std::move(impls);
+        return t;
+    };
+    const auto iface = [](std::string name, const char* iid, std::vector<FunctionModel> functions) {
+        TypeModel t;
+        t.kind = TypeKind::Interface;
+        t.helpString = name + " Interface";
+        t.name = std::move(name);
+        ParseGuid(iid, t.guid);
+        t.functions = std::move(functions);
+        return t;
+    };
+
+    m.types.push_back(coclass("SampleNameProperty", "{6ED32452-7160-4448-B1FB-10F12841C105}",
+                              {{"ISampleNameProperty", kImplTypeFlagDefault}}));
+    m.types.push_back(iface("ISampleNameProperty", "{30C0286F-CD50-4C91-86F4-585181A36867}", {}));
+    m.types.push_back(coclass("SampleIpAddressProperty", "{09DD9260-DE87-4F98-BBC3-DFF42F612698}",
+                              {{"ISampleIpAddressProperty", kImplTypeFlagDefault}, {"ISampleEvents", 0x2}}));
+    m.types.push_back(iface("ISampleIpAddressProperty", "{D472E2CC-F476-4CFB-8180-B6093E41CCC9}",
+                            {{"IpAddress",
+                              0x60010000,
+                              InvokeKind::PropertyGet,
+                              "property IpAddress",
+                              {25, 0},
+                              {{"pVal", {19, 1}, kParamFlagOut | kParamFlagRetval}}}}));
+    m.types.push_back(iface("ISampleEvents", "{F81AA7D0-F994-4772-AD9A-32BBE1FE7E05}",
+                            {{"Changed",
+                              0x60020000,
+                              InvokeKind::Func,
+                              "",
+                              {25, 0},
+                              {{"name", {8, 0}, kParamFlagIn}, {"value", {12, 2}, kParamFlagIn | kParamFlagOut}}},
+                             {"Value",
+                              0x60020001,
+                              InvokeKind::PropertyPut,
+                              "property Value",
+                              {25, 0},
+                              {{"newValue", {3, 0}, kParamFlagIn}}}}));
+    TypeModel derived = iface("ISampleDerived", "{6D5E708C-96E6-4285-9FBC-B78CF3F02193}",
+                              {{"Reset", 0x60030000, InvokeKind::Func, "Reset it", {25, 0}, {}}});
+    derived.baseInterface = "ISampleEvents";
+    derived.typeFlags = kTypeFlagDual | kTypeFlagOleAutomation;
+    derived.majorVersion = 1;
+    derived.minorVersion = 2;
+    m.types.push_back(std::move(derived));
+    m.types.push_back(coclass("SampleDerived", "{BE660BA1-B585-4390-8EC5-A07EEA607CBB}",
+                              {{"ISampleDerived", kImplTypeFlagDefault}}));
+    return m;
+}
+
+Bytes SampleBytes()
+{
+    const WriteResult result = WriteTypeLibrary(SampleModel());
+    return result.bytes;
+}
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string WriteTemp(const std::string& name, const Bytes& bytes)
+{
+    const char* base = std::getenv("TMPDIR");
+    const std::string path =
+        std::string(base != nullptr ? base : "/tmp") + "/corvane-tl-" + std::to_string(::getpid()) + "-" + name;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::u16string Wide(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+HRESULT LoadFrom(const std::string& path, ComPtr<ITypeLib>& lib)
+{
+    const std::u16string wide = Wide(path);
+    return LoadTypeLib(wide.c_str(), lib.Out());
+}
+
+std::uint32_t U32(const Bytes& b, std::size_t at)
+{
+    return static_cast<std::uint32_t>(b.at(at)) | static_cast<std::uint32_t>(b.at(at + 1)) << 8 |
+           static_cast<std::uint32_t>(b.at(at + 2)) << 16 | static_cast<std::uint32_t>(b.at(at + 3)) << 24;
+}
+
+std::uint16_t U16(const Bytes& b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
+}
+
+void PutU32(Bytes& b, std::size_t at, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        b.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+std::size_t SegmentEntry(const Bytes& b, std::size_t index)
+{
+    return 0x54 + 4 * U32(b, 0x20) + 16 * index;
+}
+
+std::size_t SegmentStart(const Bytes& b, std::size_t index)
+{
+    return U32(b, SegmentEntry(b, index));
+}
+
+std::size_t SegmentLength(const Bytes& b, std::size_t index)
+{
+    return U32(b, SegmentEntry(b, index) + 4);
+}
+
+}  // namespace corvane::test

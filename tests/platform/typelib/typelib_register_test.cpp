@@ -1,0 +1,118 @@
+// RegisterTypeLib and UnRegisterTypeLib against the test's own registry file.
+#include "tests/platform/typelib/typelib_fixture.h"
+
+#include <corvane/platform/registry.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace corvane::test {
+namespace {
+
+const std::u16string kLibKey = u"TypeLib\\{67AA8532-E791-4907-8A5F-B8FA18288872}";
+const std::u16string kDualKey = u"Interface\\{6D5E708C-96E6-4285-9FBC-B78CF3F02193}";
+
+std::optional<std::u16string> Value(const std::u16string& path, const char16_t* name = nullptr)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    char16_t buffer[1024] = {};
+    DWORD size = sizeof buffer - sizeof(char16_t);
+    DWORD type = 0;
+    const LONG status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    EXPECT_EQ(type, REG_SZ);
+    return std::u16string(buffer);
+}
+
+bool KeyExists(const std::u16string& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+class TypeLibRegisterTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kLibKey.c_str());
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kDualKey.c_str());
+        path_ = WriteTemp("register.tlb", SampleBytes());
+        ASSERT_EQ(LoadFrom(path_, lib_), S_OK);
+    }
+
+    std::string path_;
+    ComPtr<ITypeLib> lib_;
+};
+
+TEST_F(TypeLibRegisterTest, WritesTheLibraryKeys)
+{
+    const std::u16string path = Wide(path_);
+    ASSERT_EQ(RegisterTypeLib(lib_.get(), path.c_str(), u"/opt/help/"), S_OK);
+    EXPECT_EQ(Value(kLibKey + u"\\2.0"), u"SampleProperties 2.0 Type Library");
+    EXPECT_EQ(Value(kLibKey + u"\\2.0\\FLAGS"), u"0");
+    EXPECT_EQ(Value(kLibKey + u"\\2.0\\HELPDIR"), u"/opt/help/");
+    EXPECT_EQ(Value(kLibKey + u"\\2.0\\0\\win32"), path);
+    // Only the dual interface is served by the automation marshaller.
+    EXPECT_EQ(Value(kDualKey), u"ISampleDerived");
+    EXPECT_EQ(Value(kDualKey + u"\\ProxyStubClsid32"), u"{00020424-0000-0000-C000-000000000046}");
+    EXPECT_EQ(Value(kDualKey + u"\\ProxyStubClsid"), u"{00020424-0000-0000-C000-000000000046}");
+    EXPECT_EQ(Value(kDualKey + u"\\TypeLib"), u"{67AA8532-E791-4907-8A5F-B8FA18288872}");
+    EXPECT_EQ(Value(kDualKey + u"\\TypeLib", u"Version"), u"2.0");
+    EXPECT_FALSE(KeyExists(u"Interface\\{D472E2CC-F476-4CFB-8180-B6093E41CCC9}"));
+}
+
+TEST_F(TypeLibRegisterTest, UnregisterRemovesEverythingItWrote)
+{
+    const std::u16string path = Wide(path_);
+    ASSERT_EQ(RegisterTypeLib(lib_.get(), path.c_str(), u"/opt/help/"), S_OK);
+    ASSERT_EQ(UnRegisterTypeLib(kSampleLibId, 2, 0, 0, SYS_WIN32), S_OK);
+    EXPECT_FALSE(KeyExists(kLibKey));
+    EXPECT_FALSE(KeyExists(kDualKey));
+    EXPECT_EQ(UnRegisterTypeLib(kSampleLibId, 2, 0, 0, SYS_WIN32), TYPE_E_REGISTRYACCESS);
+}
+
+TEST_F(TypeLibRegisterTest, OtherVersionsAndLocalesStay)
+{
+    const std::u16string path = Wide(path_);
+    ASSERT_EQ(RegisterTypeLib(lib_.get(), path.c_str(), nullptr), S_OK);
+    EXPECT_FALSE(Value(kLibKey + u"\\2.0\\HELPDIR").has_value());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (kLibKey + u"\\1.a\\409\\win32").c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (kLibKey + u"\\2.0\\409\\win32").c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    ASSERT_EQ(UnRegisterTypeLib(kSampleLibId, 2, 0, 0, SYS_WIN32), S_OK);
+    EXPECT_FALSE(KeyExists(kLibKey + u"\\2.0\\0"));
+    EXPECT_TRUE(KeyExists(kLibKey + u"\\2.0\\409\\win32"));
+    ASSERT_EQ(UnRegisterTypeLib(kSampleLibId, 2, 0, 0x409, SYS_WIN32), S_OK);
+    EXPECT_FALSE(KeyExists(kLibKey + u"\\2.0"));
+    EXPECT_TRUE(KeyExists(kLibKey + u"\\1.a\\409\\win32"));
+    ASSERT_EQ(UnRegisterTypeLib(kSampleLibId, 1, 10, 0x409, SYS_WIN32), S_OK);
+    EXPECT_FALSE(KeyExists(kLibKey));
+}
+
+TEST_F(TypeLibRegisterTest, RefusesMissingArguments)
+{
+    EXPECT_EQ(RegisterTypeLib(nullptr, u"/x.tlb", nullptr), E_INVALIDARG);
+    EXPECT_EQ(RegisterTypeLib(lib_.get(), nullptr, nullptr), E_INVALIDARG);
+    EXPECT_FALSE(KeyExists(kLibKey));
+}
+
+}  // namespace
+}  // namespace corvane::test

@@ -1,0 +1,164 @@
+// Helpers of the property-class tests: creating an object as the server's
+// class table does, and reading its values and attributes.
+#pragma once
+
+#include "core/property_object.h"
+
+#include <corvane/platform/bstr.h>
+#include <corvane/platform/com_ptr.h>
+#include <corvane/platform/variant.h>
+
+#include <gtest/gtest.h>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace corvane::properties::classtest {
+
+// The marker interface the tests give every object.
+// {5B0C1C7E-3F7A-4E61-9D35-2A8E44C0B901}
+inline constexpr IID kTestMarkerIid = {0x5B0C1C7E, 0x3F7A, 0x4E61, {0x9D, 0x35, 0x2A, 0x8E, 0x44, 0xC0, 0xB9, 0x01}};
+
+using ConstructFunction = core::PropertyObject* (*)() noexcept;
+
+template <typename T> core::PropertyObject* Construct() noexcept
+{
+    return new (std::nothrow) T();
+}
+
+// A new object holding one reference, or null (with a test failure).
+inline ComPtr<IHaxMloProperty> CreateProperty(ConstructFunction construct)
+{
+    core::PropertyObject* object = construct();
+    if (object == nullptr) {
+        ADD_FAILURE() << "construction failed";
+        return {};
+    }
+    EXPECT_EQ(object->ConstructionResult(), S_OK);
+    object->SetMarkerInterface(kTestMarkerIid);
+    ComPtr<IHaxMloProperty> property;
+    EXPECT_EQ(object->InternalQueryInterface(IID_IHaxMloProperty, property.OutVoid()), S_OK);
+    return property;
+}
+
+template <typename T> ComPtr<IHaxMloProperty> Create()
+{
+    return CreateProperty(&Construct<T>);
+}
+
+inline Variant BstrValue(std::u16string_view text)
+{
+    Variant value;
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return value;
+}
+
+inline Variant NumberValue(VARTYPE type, LONGLONG number)
+{
+    Variant value;
+    value.vt = type;
+    value.llVal = number;
+    if (type == VT_BOOL) {
+        value.llVal = 0;
+        value.boolVal = static_cast<VARIANT_BOOL>(number);
+    }
+    return value;
+}
+
+// The number a numeric or boolean VARIANT holds.
+inline LONGLONG NumberOf(const VARIANT& value)
+{
+    switch (value.vt) {
+    case VT_BOOL:
+        return value.boolVal;
+    case VT_UI1:
+        return value.bVal;
+    case VT_UI2:
+        return value.uiVal;
+    case VT_UI4:
+        return value.ulVal;
+    case VT_I4:
+        return value.lVal;
+    default:
+        ADD_FAILURE() << "not a number: type " << value.vt;
+        return -1;
+    }
+}
+
+inline std::u16string TextOf(const VARIANT& value)
+{
+    return value.bstrVal ? std::u16string(value.bstrVal, SysStringLen(value.bstrVal)) : std::u16string();
+}
+
+// GetAttribute with an empty second VARIANT.
+struct AttributeAnswer {
+    HRESULT hr;
+    Variant first;
+    Variant second;
+};
+
+inline AttributeAnswer GetAttribute(IHaxMloProperty* property, LONG code)
+{
+    AttributeAnswer answer;
+    answer.hr = property->GetAttribute(code, 0, &answer.first, &answer.second);
+    return answer;
+}
+
+struct PutAnswer {
+    HRESULT hr;
+    Variant status;
+};
+
+// PutValue of `value` (the caller's VARIANT, which a ProgID class rewrites).
+inline PutAnswer PutValue(IHaxMloProperty* property, Variant& value)
+{
+    PutAnswer answer;
+    answer.hr = property->PutValue(&value, &answer.status);
+    return answer;
+}
+
+inline BYTE StatusByte(IHaxMloProperty* property)
+{
+    Variant key;
+    Variant value;
+    Variant status;
+    EXPECT_EQ(property->GetDefinition(&key, &value, &status), S_OK);
+    EXPECT_EQ(status.vt, VT_UI1);
+    return status.bVal;
+}
+
+// One choice as the attribute 4 answer lists it.
+struct Choice {
+    std::u16string caption;
+    VARTYPE type;
+    LONGLONG number;
+    bool operator==(const Choice&) const = default;
+};
+
+// The choice list through attribute 4; empty when the attribute fails.
+inline std::vector<Choice> ReadChoices(IHaxMloProperty* property)
+{
+    std::vector<Choice> choices;
+    AttributeAnswer answer = GetAttribute(property, AttrChoices);
+    if (Failed(answer.hr)) {
+        return choices;
+    }
+    EXPECT_EQ(answer.first.vt, VT_ARRAY | VT_BSTR);
+    EXPECT_EQ(answer.second.vt, VT_ARRAY | VT_VARIANT);
+    LONG upper = -1;
+    LONG valuesUpper = -1;
+    EXPECT_EQ(SafeArrayGetUBound(answer.first.parray, 1, &upper), S_OK);
+    EXPECT_EQ(SafeArrayGetUBound(answer.second.parray, 1, &valuesUpper), S_OK);
+    EXPECT_EQ(upper, valuesUpper);
+    for (LONG i = 0; i <= upper; ++i) {
+        Bstr caption;
+        Variant value;
+        EXPECT_EQ(SafeArrayGetElement(answer.first.parray, &i, caption.Out()), S_OK);
+        EXPECT_EQ(SafeArrayGetElement(answer.second.parray, &i, value.ptr()), S_OK);
+        choices.push_back({std::u16string(caption.view()), value.vt, NumberOf(value)});
+    }
+    return choices;
+}
+
+} // namespace corvane::properties::classtest

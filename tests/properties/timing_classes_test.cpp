@@ -1,0 +1,295 @@
+// The operations of the timing classes: the older plain-millisecond reading
+// of the three time-outs, key names that differ from class names, and the
+// milliseconds of the durations.
+#include "properties/property_classes.h"
+#include "tests/properties/class_test_support.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/test_bases.h"
+
+#include <corvane/core/base_interfaces.h>
+#include <corvane/platform/alloc.h>
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace corvane::properties {
+namespace {
+
+using classtest::Construct;
+using classtest::ConstructFunction;
+using classtest::Create;
+
+struct Timeout {
+    const char* name;
+    ConstructFunction construct;
+    const char16_t* keyName;
+};
+
+constexpr Timeout kTimeouts[] = {
+    {"Timeout", &Construct<CorvaneTimeoutProperty>, u"Timeout"},
+    {"ConnectTimeout", &Construct<CorvaneConnectTimeoutProperty>, u"ConnectTimeout"},
+    {"ReconnectTimer", &Construct<CorvaneReconnectTimerProperty>, u"ReconnectTimer"},
+};
+
+struct OlderFormCase {
+    ULONG setting;
+    const char16_t* text;
+    const char16_t* converted;
+};
+
+constexpr OlderFormCase kOlderFormCases[] = {
+    {150, u"1500", u"01.5"},
+    {199, u"1500", u"01.5"},
+    {0, u"1250", u"01.2"},
+    {150, u"250", u"0.2"},
+    {150, u"60000", u"01:00"},
+    {150, u"0", u"00"},
+    {150, u"-5", u"00"},
+    {150, u"abc", u"00"},
+    // A duration text read as a count: 5 milliseconds.
+    {150, u"5:00", u"0.0"},
+    {150, u"99999999999", u"49:17:02:47.2"},
+    // From 200 on, the text is already a duration text.
+    {200, u"1500", u"1500"},
+    {4000, u"5:00", u"5:00"},
+    {200, u"abc", u"abc"},
+};
+
+void PrintTo(const Timeout& timeout, std::ostream* out)
+{
+    *out << timeout.name;
+}
+void PrintTo(const OlderFormCase& c, std::ostream* out)
+{
+    *out << "setting " << c.setting << " " << test::DescribeText(c.text);
+}
+
+// The host, and the site attached to a new time-out object.
+class TimeoutFixture : public test::AllocationCheckedTest {
+protected:
+    void Attach(ConstructFunction construct)
+    {
+        property_ = classtest::CreateProperty(construct);
+        ASSERT_TRUE(property_);
+        ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
+        host_.ClearLog();
+    }
+    void TearDown() override
+    {
+        if (property_) {
+            property_->Terminate();
+            property_.Reset();
+        }
+        host_.ExpectAllReleased();
+        AllocationCheckedTest::TearDown();
+    }
+
+    HRESULT Parse(const char16_t* keyName, const char16_t* text, Variant* out)
+    {
+        Bstr name = Bstr::Copy(keyName);
+        Bstr value = Bstr::Copy(text);
+        BSTR namePointer = name.get();
+        BSTR valuePointer = value.get();
+        return property_->ParseAssignment(&namePointer, &valuePointer, out);
+    }
+
+    test::FakeHost host_;
+    ComPtr<IHaxMloProperty> property_;
+};
+
+class OlderFormTest : public TimeoutFixture,
+                      public ::testing::WithParamInterface<std::tuple<Timeout, OlderFormCase>> {};
+
+TEST_P(OlderFormTest, ConvertsCountsBelowTheSetting)
+{
+    const auto& [timeout, c] = GetParam();
+    Attach(timeout.construct);
+    host_.SetSetting(IHaxMloHostSettings::MillisecondFormSetting, c.setting);
+    Variant out;
+    ASSERT_EQ(Parse(timeout.keyName, c.text, &out), S_OK);
+    ASSERT_EQ(out.vt, VT_BSTR);
+    EXPECT_EQ(classtest::TextOf(out), c.converted);
+    EXPECT_EQ(host_.CallCount("GetSetting"), 1);
+    EXPECT_EQ(host_.Calls().front(), "GetSetting(3, 0, 4)");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTimeout, OlderFormTest,
+                         ::testing::Combine(::testing::ValuesIn(kTimeouts), ::testing::ValuesIn(kOlderFormCases)));
+
+class TimeoutTest : public TimeoutFixture, public ::testing::WithParamInterface<Timeout> {};
+
+TEST_P(TimeoutTest, ConvertedTextStoresTheCount)
+{
+    Attach(GetParam().construct);
+    host_.SetSetting(IHaxMloHostSettings::MillisecondFormSetting, 150);
+    Variant out;
+    ASSERT_EQ(Parse(GetParam().keyName, u"1500", &out), S_OK);
+    Variant status;
+    ASSERT_EQ(property_->PutValue(&out, &status), S_OK);
+    EXPECT_EQ(status.bVal, 0);
+    ComPtr<IHaxMloDurationProperty> duration;
+    ASSERT_EQ(property_->QueryInterface(IID_IHaxMloDurationProperty, duration.OutVoid()), S_OK);
+    ULONG milliseconds = 0;
+    ASSERT_EQ(duration->GetMilliseconds(&milliseconds), S_OK);
+    EXPECT_EQ(milliseconds, 1500u);
+
+    // The same text as a duration text means 1500 seconds.
+    host_.SetSetting(IHaxMloHostSettings::MillisecondFormSetting, 200);
+    ASSERT_EQ(Parse(GetParam().keyName, u"1500", &out), S_OK);
+    ASSERT_EQ(property_->PutValue(&out, status.Out()), S_OK);
+    ASSERT_EQ(duration->GetMilliseconds(&milliseconds), S_OK);
+    EXPECT_EQ(milliseconds, 1500000u);
+}
+
+TEST_P(TimeoutTest, NeedsTheSite)
+{
+    property_ = classtest::CreateProperty(GetParam().construct);
+    Variant out;
+    EXPECT_EQ(Parse(GetParam().keyName, u"1500", &out), E_FAIL);
+    EXPECT_EQ(out.vt, VT_EMPTY);
+}
+
+TEST_P(TimeoutTest, NeedsTheHostSettings)
+{
+    host_.Refuse(IHaxMloHostSettings::Iid);
+    Attach(GetParam().construct);
+    Variant out;
+    EXPECT_EQ(Parse(GetParam().keyName, u"1500", &out), E_FAIL);
+    EXPECT_EQ(out.vt, VT_EMPTY);
+}
+
+TEST_P(TimeoutTest, PassesTheHostFailureOn)
+{
+    constexpr HRESULT kHostFailure = MakeHresult(0x80040155);
+    Attach(GetParam().construct);
+    host_.SetSetting(IHaxMloHostSettings::MillisecondFormSetting, 150);
+    host_.FailCall("GetSetting", kHostFailure);
+    Variant out;
+    EXPECT_EQ(Parse(GetParam().keyName, u"1500", &out), kHostFailure);
+    EXPECT_EQ(out.vt, VT_EMPTY);
+}
+
+TEST_P(TimeoutTest, NullTextFailsInTheOlderForm)
+{
+    Attach(GetParam().construct);
+    host_.SetSetting(IHaxMloHostSettings::MillisecondFormSetting, 150);
+    Variant out;
+    BSTR none = nullptr;
+    EXPECT_EQ(property_->ParseAssignment(nullptr, &none, &out), E_FAIL);
+    core::PropertyObject* object = nullptr;
+    ASSERT_EQ(property_->QueryInterface(IID_IHaxMloProperty, reinterpret_cast<void**>(&object)), S_OK);
+    ComPtr<IHaxMloProperty> owned = ComPtr<IHaxMloProperty>::Attach(object);
+    EXPECT_EQ(object->ParseValueText(&none, &out), E_FAIL);
+    EXPECT_EQ(out.vt, VT_EMPTY);
+}
+
+TEST_P(TimeoutTest, OtherNamesAreNotAskedAbout)
+{
+    Attach(GetParam().construct);
+    Variant out;
+    EXPECT_EQ(Parse(u"Timeouts", u"1500", &out), PROP_E_NAMEMISMATCH);
+    EXPECT_EQ(host_.CallCount("GetSetting"), 0);
+}
+
+// Out of memory at any step of the conversion: a failure, nothing handed
+// out, nothing leaked (the fixture counts the platform's blocks).
+TEST_P(TimeoutTest, OlderFormOutOfMemory)
+{
+    Attach(GetParam().construct);
+    host_.SetSetting(IHaxMloHostSettings::MillisecondFormSetting, 150);
+    for (std::uint32_t n = 1;; ++n) {
+        ASSERT_LT(n, 50u);
+        Bstr name = Bstr::Copy(GetParam().keyName);
+        Bstr text = Bstr::Copy(u"60000");
+        BSTR namePointer = name.get();
+        BSTR textPointer = text.get();
+        Variant out;
+        CorvaneFailAllocationAfter(n, FALSE);
+        const HRESULT hr = property_->ParseAssignment(&namePointer, &textPointer, &out);
+        CorvaneFailAllocationAfter(0, FALSE);
+        if (Succeeded(hr)) {
+            EXPECT_EQ(classtest::TextOf(out), u"01:00");
+            break;
+        }
+        EXPECT_EQ(out.vt, VT_EMPTY) << "allocation " << n;
+    }
+}
+
+std::string TimeoutName(const ::testing::TestParamInfo<Timeout>& timeout)
+{
+    return timeout.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTimeout, TimeoutTest, ::testing::ValuesIn(kTimeouts), TimeoutName);
+
+using DurationClassTest = TimeoutFixture;
+
+// The other durations read their texts as the root does, without the host.
+TEST_F(DurationClassTest, PollRateReadsTextsAsTheyStand)
+{
+    Attach(&Construct<PollRateProperty>);
+    host_.SetSetting(IHaxMloHostSettings::MillisecondFormSetting, 150);
+    Variant out;
+    ASSERT_EQ(Parse(u"PrimaryPollRate", u"1500", &out), S_OK);
+    EXPECT_EQ(classtest::TextOf(out), u"1500");
+    EXPECT_EQ(host_.CallCount("GetSetting"), 0);
+}
+
+TEST_F(DurationClassTest, KeyNamesDifferFromClassNames)
+{
+    ComPtr<IHaxMloProperty> pollRate = Create<PollRateProperty>();
+    ComPtr<IHaxMloProperty> updateRate = Create<UpdateRateProperty>();
+    Bstr pollRateName = Bstr::Copy(u"PollRate");
+    Bstr primaryName = Bstr::Copy(u"PrimaryPollRate");
+    BSTR name = pollRateName.get();
+    EXPECT_EQ(pollRate->MatchName(&name), PROP_E_NAMEMISMATCH);
+    EXPECT_EQ(updateRate->MatchName(&name), S_OK);
+    name = primaryName.get();
+    EXPECT_EQ(pollRate->MatchName(&name), S_OK);
+    EXPECT_EQ(updateRate->MatchName(&name), PROP_E_NAMEMISMATCH);
+}
+
+TEST_F(DurationClassTest, AccessTimeCountsItsDefaultOnceValidated)
+{
+    Attach(&Construct<AccessTimeProperty>);
+    ComPtr<IHaxMloProperty> fresh = Create<AccessTimeProperty>();
+    for (auto& [property, expected] : {std::pair{fresh.get(), 0u}, std::pair{property_.get(), 300000u}}) {
+        ComPtr<IHaxMloDurationProperty> duration;
+        ASSERT_EQ(property->QueryInterface(IID_IHaxMloDurationProperty, duration.OutVoid()), S_OK);
+        ULONG milliseconds = 1;
+        ASSERT_EQ(duration->GetMilliseconds(&milliseconds), S_OK);
+        EXPECT_EQ(milliseconds, expected);
+        Variant value;
+        ASSERT_EQ(property->GetValue(&value), S_OK);
+        EXPECT_EQ(classtest::TextOf(value), u"5:00");
+    }
+}
+
+TEST_F(DurationClassTest, AssignmentTextOfADefault)
+{
+    ComPtr<IHaxMloProperty> secondary = Create<SecondaryPollRateProperty>();
+    Bstr text;
+    ASSERT_EQ(secondary->GetAssignmentText(text.Out()), S_OK);
+    EXPECT_EQ(text.view(), u"SecondaryPollRate=\"5:00\"");
+}
+
+TEST_F(DurationClassTest, SwitchesReadAndWriteBooleanWords)
+{
+    ComPtr<IHaxMloProperty> enabled = Create<EnabledProperty>();
+    Bstr name = Bstr::Copy(u"enabled");
+    Bstr word = Bstr::Copy(u"On");
+    BSTR namePointer = name.get();
+    BSTR wordPointer = word.get();
+    Variant value;
+    ASSERT_EQ(enabled->ParseAssignment(&namePointer, &wordPointer, &value), S_OK);
+    Variant status;
+    ASSERT_EQ(enabled->PutValue(&value, &status), S_OK);
+    EXPECT_EQ(status.bVal, 0);
+    Bstr text;
+    ASSERT_EQ(enabled->GetAssignmentText(text.Out()), S_OK);
+    EXPECT_EQ(text.view(), u"Enabled=\"True\"");
+}
+
+} // namespace
+} // namespace corvane::properties

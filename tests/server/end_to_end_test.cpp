@@ -1,0 +1,118 @@
+// The built version-2 module, used as a host uses it: one process registers
+// it, another creates a property by ProgID through the platform's activation
+// and round-trips an assignment text.
+#include "server/class_catalog_v2.h"
+#include "tests/server/loaded_module.h"
+#include "tests/server/registry_reader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+
+namespace corvane::server::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs the host demo with `arguments` in a process of its own, sharing this
+// test's registry through the environment.
+ProcessResult RunHost(const std::string& arguments)
+{
+    const fs::path output = fs::current_path() / "end-to-end.out";
+    const std::string command =
+        std::string("'") + CORVANE_HOST_DEMO + "' " + arguments + " > '" + output.string() + "' 2>&1";
+    ProcessResult result;
+    const int status = std::system(command.c_str());
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream file(output);
+    result.output.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return result;
+}
+
+// The line of `output` that starts with `prefix`, or an empty text.
+std::string LineWith(const std::string& output, const std::string& prefix)
+{
+    for (std::size_t at = 0; at < output.size();) {
+        const std::size_t end = std::min(output.find('\n', at), output.size());
+        if (output.compare(at, prefix.size(), prefix) == 0) {
+            return output.substr(at, end - at);
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registry_ = fs::current_path() / "end-to-end.reg";
+        fs::remove(registry_);
+        setenv("CORVANE_REGISTRY", registry_.c_str(), 1);
+    }
+
+    fs::path registry_;
+};
+
+TEST_F(EndToEndTest, RegisterInOneProcessCreateByProgIdInAnother)
+{
+    const ProcessResult registered = RunHost(std::string("register '") + kV2ModulePath + "'");
+    ASSERT_EQ(registered.exitCode, 0) << registered.output;
+
+    // What the first process left in the registry file.
+    const std::u16string deadband = u"CLSID\\" + GuidText(v2::kDeadbandProperty.clsid);
+    EXPECT_EQ(StringValue(deadband + u"\\InprocServer32"), u"CorvaneProperties.dll");
+    EXPECT_EQ(StringValue(u"CorvaneProperties.DeadbandProperty\\CurVer"), u"CorvaneProperties.DeadbandProperty.2");
+
+    const ProcessResult used = RunHost("roundtrip CorvaneProperties.DeadbandProperty 42");
+    EXPECT_EQ(used.exitCode, 0) << used.output;
+    EXPECT_NE(used.output.find("assignment text: Deadband=\"42\""), std::string::npos) << used.output;
+    EXPECT_TRUE(LineWith(used.output, "DllCanUnloadNow after the last Release").ends_with(" S_OK")) << used.output;
+
+    const ProcessResult listed = RunHost("list");
+    EXPECT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_NE(listed.output.find("CorvaneProperties.DeadbandProperty.2"), std::string::npos) << listed.output;
+
+    const ProcessResult unregistered = RunHost(std::string("unregister '") + kV2ModulePath + "'");
+    EXPECT_EQ(unregistered.exitCode, 0) << unregistered.output;
+    EXPECT_FALSE(KeyExists(deadband));
+    const ProcessResult gone = RunHost("roundtrip CorvaneProperties.DeadbandProperty 42");
+    EXPECT_NE(gone.exitCode, 0) << gone.output;
+}
+
+// Every row the version-2 module serves registers with the bare file name;
+// rows it does not serve yet stay out of the registry.
+TEST_F(EndToEndTest, ServedRowsAreRegistered)
+{
+    LoadedModule module(kV2ModulePath);
+    ASSERT_TRUE(module.ok());
+    ASSERT_EQ(module.registerServer(), S_OK);
+    for (const ClassIdentity* row : v2::kClasses) {
+        SCOPED_TRACE(row->className);
+        void* factory = nullptr;
+        const HRESULT hr = module.getClassObject(row->clsid, IID_IClassFactory, &factory);
+        const std::u16string key = u"CLSID\\" + GuidText(row->clsid);
+        if (hr == CLASS_E_CLASSNOTAVAILABLE) {
+            EXPECT_FALSE(KeyExists(key));
+            continue;
+        }
+        ASSERT_EQ(hr, S_OK);
+        static_cast<IUnknown*>(factory)->Release();
+        EXPECT_EQ(StringValue(key + u"\\InprocServer32"), u"CorvaneProperties.dll");
+        EXPECT_EQ(StringValue(key + u"\\ProgID"), Widen(row->progId) + u".2");
+    }
+    EXPECT_EQ(module.canUnloadNow(), S_OK);
+    EXPECT_EQ(module.unregisterServer(), S_OK);
+}
+
+} // namespace
+} // namespace corvane::server::testing

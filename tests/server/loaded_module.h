@@ -1,0 +1,79 @@
+// A module under test, loaded through the platform's loader, with its
+// exports resolved.
+#pragma once
+
+#include <corvane/platform/com.h>
+#include <corvane/platform/loader.h>
+
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+
+namespace corvane::server::testing {
+
+// UTF-16 of an ASCII or UTF-8 path (the tests use ASCII names only).
+inline std::u16string Widen(std::string_view text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+// The paths of the modules the tests load (set by the build).
+inline constexpr const char* kFrameModulePath = CORVANE_FRAME_MODULE;
+inline constexpr const char* kFrameModuleNoTypeLibPath = CORVANE_FRAME_MODULE_NO_TYPELIB;
+inline constexpr const char* kV2ModulePath = CORVANE_V2_MODULE;
+
+class LoadedModule {
+public:
+    explicit LoadedModule(std::string_view path) : path_(Widen(path))
+    {
+        handle_ = LoadLibraryW(path_.c_str());
+        if (!handle_) {
+            ADD_FAILURE() << "cannot load " << path;
+            return;
+        }
+        getClassObject = Export<DllGetClassObjectFn>("DllGetClassObject");
+        canUnloadNow = Export<DllCanUnloadNowFn>("DllCanUnloadNow");
+        registerServer = Export<DllRegisterServerFn>("DllRegisterServer");
+        unregisterServer = Export<DllUnregisterServerFn>("DllUnregisterServer");
+        lockCount = Export<LONG (*)()>("CorvaneTestModuleLockCount");
+        overridePath = Export<void (*)(const OLECHAR*)>("CorvaneTestOverrideModulePath");
+    }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+    ~LoadedModule()
+    {
+        if (handle_) {
+            FreeLibrary(handle_);
+        }
+    }
+
+    bool ok() const noexcept { return handle_ && getClassObject && canUnloadNow && registerServer && unregisterServer; }
+    HMODULE handle() const noexcept { return handle_; }
+    const std::u16string& path() const noexcept { return path_; }
+
+    // The class factory of `clsid`, or null.
+    IClassFactory* Factory(REFCLSID clsid) const
+    {
+        void* out = nullptr;
+        return Succeeded(getClassObject(clsid, IID_IClassFactory, &out)) ? static_cast<IClassFactory*>(out) : nullptr;
+    }
+
+    DllGetClassObjectFn getClassObject = nullptr;
+    DllCanUnloadNowFn canUnloadNow = nullptr;
+    DllRegisterServerFn registerServer = nullptr;
+    DllUnregisterServerFn unregisterServer = nullptr;
+    // Only in the frame's test modules.
+    LONG (*lockCount)() = nullptr;
+    void (*overridePath)(const OLECHAR*) = nullptr;
+
+private:
+    template <typename Fn> Fn Export(const char* name) const
+    {
+        return reinterpret_cast<Fn>(GetProcAddress(handle_, name));
+    }
+
+    std::u16string path_;
+    HMODULE handle_ = nullptr;
+};
+
+} // namespace corvane::server::testing

@@ -1,0 +1,86 @@
+// The classes the version-2 module serves: each row creates the class whose
+// key name the catalogue gives, answers its interface list, and aggregates.
+#include "server/class_catalog_v2.h"
+#include "tests/server/loaded_module.h"
+
+#include <corvane/core/property_interfaces.h>
+#include <corvane/platform/com_ptr.h>
+#include <corvane/platform/variant.h>
+
+#include <gtest/gtest.h>
+
+namespace corvane::server::testing {
+namespace {
+
+class V2ModuleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { module_ = new LoadedModule(kV2ModulePath); }
+    static void TearDownTestSuite()
+    {
+        delete module_;
+        module_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(module_->ok()); }
+    void TearDown() override { EXPECT_EQ(module_->canUnloadNow(), S_OK); }
+
+    static LoadedModule* module_;
+};
+
+LoadedModule* V2ModuleTest::module_ = nullptr;
+
+// A controlling object that answers IUnknown itself and nothing else.
+class Outer final : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        *out = IsEqualIID(iid, IID_IUnknown) ? this : nullptr;
+        return *out ? (AddRef(), S_OK) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    ULONG references = 1;
+};
+
+TEST_F(V2ModuleTest, ServedRowsCreateTheirClass)
+{
+    int served = 0;
+    for (const ClassIdentity* row : v2::kClasses) {
+        SCOPED_TRACE(row->className);
+        ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Attach(module_->Factory(row->clsid));
+        if (!factory) {
+            continue;
+        }
+        ++served;
+        ComPtr<IUnknown> identity;
+        ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, identity.OutVoid()), S_OK);
+        for (const IID& iid : {row->iid, IID_IHaxMloPropertyBase, IID_IHaxMloProperty}) {
+            ComPtr<IUnknown> answer;
+            ASSERT_EQ(identity->QueryInterface(iid, answer.OutVoid()), S_OK);
+            ComPtr<IUnknown> back;
+            ASSERT_EQ(answer->QueryInterface(IID_IUnknown, back.OutVoid()), S_OK);
+            EXPECT_EQ(back.get(), identity.get());
+        }
+        ComPtr<IHaxMloProperty> property;
+        ASSERT_EQ(identity.As(IID_IHaxMloProperty, &property), S_OK);
+        Variant key;
+        Variant value;
+        Variant status;
+        ASSERT_EQ(property->GetDefinition(&key, &value, &status), S_OK);
+        ASSERT_EQ(key.vt, VT_BSTR);
+        EXPECT_EQ(std::u16string_view(key.bstrVal), Widen(row->keyName));
+
+        Outer outer;
+        ComPtr<IUnknown> inner;
+        ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, inner.OutVoid()), S_OK);
+        ComPtr<IHaxMloPropertyBase> contained;
+        ASSERT_EQ(inner.As(IID_IHaxMloPropertyBase, &contained), S_OK);
+        EXPECT_EQ(outer.references, 2u);
+        contained.Reset();
+        inner.Reset();
+        EXPECT_EQ(outer.references, 1u);
+    }
+    EXPECT_GT(served, 0);
+}
+
+} // namespace
+} // namespace corvane::server::testing

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+struct Outcome {
+    int exitCode;
+    std::string output;  // stdout and stderr
+};
+
+Outcome RunTool(const std::string& command)
+{
+    Outcome outcome{-1, {}};
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return outcome;
+    }
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        outcome.output.append(buffer, got);
+    }
+    const int status = ::pclose(pipe);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+const char* kPlainClsid = "{5C0B1E2A-7D41-4C35-9E8A-1F2B3C4D5E01}";
+
+TEST(RegisterToolTest, RegistersListsAndUnregistersTheTestServer)
+{
+    const std::string tool = Env("TOOLS_TEST_REGSVR");
+    const std::string server = Env("TOOLS_TEST_SERVER");
+    Outcome out = RunTool(tool + " " + server);
+    EXPECT_EQ(out.exitCode, 0) << out.output;
+    EXPECT_TRUE(Contains(out.output, "DllRegisterServer")) << out.output;
+    EXPECT_TRUE(Contains(out.output, "0x00000000 (S_OK)")) << out.output;
+
+    out = RunTool(tool + " --list");
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_TRUE(Contains(out.output, kPlainClsid)) << out.output;
+    EXPECT_TRUE(Contains(out.output, "Corvane.TestPlain")) << out.output;
+    EXPECT_TRUE(Contains(out.output, server)) << out.output;
+
+    out = RunTool(tool + " -u " + server);
+    EXPECT_EQ(out.exitCode, 0) << out.output;
+    EXPECT_TRUE(Contains(out.output, "DllUnregisterServer")) << out.output;
+    out = RunTool(tool + " --list");
+    EXPECT_FALSE(Contains(out.output, kPlainClsid)) << out.output;
+}
+
+TEST(RegisterToolTest, ReportsAFailingEntryPointWithItsMeaning)
+{
+    const std::string tool = Env("TOOLS_TEST_REGSVR");
+    Outcome out = RunTool(tool + " " + Env("TOOLS_TEST_FAILING_SERVER"));
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(Contains(out.output, "failed 0x80004005 (E_FAIL)")) << out.output;
+    out = RunTool(tool + " -u " + Env("TOOLS_TEST_FAILING_SERVER"));
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(Contains(out.output, "0x80070005 (E_ACCESSDENIED)")) << out.output;
+}
+
+TEST(RegisterToolTest, ClearMessagesForWhatCannotBeRun)
+{
+    const std::string tool = Env("TOOLS_TEST_REGSVR");
+    Outcome out = RunTool(tool + " /nonexistent/module.so");
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(Contains(out.output, "/nonexistent/module.so: no such file")) << out.output;
+
+    out = RunTool(tool + " " + Env("TOOLS_TEST_TYPELIB_MODULE"));
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(Contains(out.output, "does not export DllRegisterServer")) << out.output;
+
+    out = RunTool(tool + " " + Env("TOOLS_TEST_DATA") + "/broken.tlbdesc");
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(Contains(out.output, "cannot be loaded as a module")) << out.output;
+
+    out = RunTool(tool);
+    EXPECT_EQ(out.exitCode, 2);
+    EXPECT_TRUE(Contains(out.output, "usage:")) << out.output;
+}
+
+TEST(DumpToolTest, PrintsTheLibraryOfAModule)
+{
+    const Outcome out = RunTool(Env("TOOLS_TEST_TLBDUMP") + " " + Env("TOOLS_TEST_TYPELIB_MODULE"));
+    EXPECT_EQ(out.exitCode, 0) << out.output;
+    for (const char* line : {"uuid(67AA8532-E791-4907-8A5F-B8FA18288872)", "version(2.0)",
+                             "helpstring(\"SampleProperties 2.0 Type Library\")", "library SAMPLEPROPERTIESLib",
+                             "coclass SampleIpAddressProperty", "[default] interface ISampleIpAddressProperty;",
+                             "cancreate", "interface ISampleIpAddressProperty",
+                             "[propget, id(0x60010000), helpstring(\"property IpAddress\")]",
+                             "HRESULT IpAddress([out, retval] ULONG* pVal);"}) {
+        EXPECT_TRUE(Contains(out.output, line)) << line << "\n" << out.output;
+    }
+}
+
+TEST(DumpToolTest, ClearMessagesForMissingAndMalformedFiles)
+{
+    const std::string tool = Env("TOOLS_TEST_TLBDUMP");
+    Outcome out = RunTool(tool + " /nonexistent/x.tlb");
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(Contains(out.output, "no such file")) << out.output;
+    out = RunTool(tool + " " + Env("TOOLS_TEST_DATA") + "/broken.tlbdesc");
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(Contains(out.output, "TYPE_E_CANTLOADLIBRARY")) << out.output;
+}
+
+TEST(CompilerToolTest, CompilesAndRefusesDescriptions)
+{
+    const std::string tool = Env("TOOLS_TEST_TLBGEN");
+    const std::string output = "/tmp/corvane-tools-" + std::to_string(::getpid()) + ".tlb";
+    Outcome out = RunTool(tool + " " + Env("TOOLS_TEST_DATA") + "/typo.tlbdesc " + output);
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(Contains(out.output, "typo.tlbdesc:2: unknown statement \"interfase\"")) << out.output;
+    out = RunTool(tool + " " + Env("TOOLS_TEST_DATA") + "/broken.tlbdesc " + output);
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(Contains(out.output, "unknown interface \"IMissing\"")) << out.output;
+    out = RunTool(tool + " /nonexistent.tlbdesc " + output);
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(Contains(out.output, "cannot open")) << out.output;
+}
+
+}  // namespace
