@@ -102,8 +102,12 @@ HRESULT ProgIdProperty::ValidateValue(const VARIANT* value, LONG* status) noexce
         return E_FAIL;
     }
     CLSID clsid = GUID_NULL;
-    *status =
-        Succeeded(CLSIDFromString(value->bstrVal ? value->bstrVal : u"", &clsid)) ? StatusAccepted : StatusRejected;
+    const HRESULT hr = CLSIDFromString(value->bstrVal ? value->bstrVal : u"", &clsid);
+    // Running out of memory while looking the name up says nothing about it.
+    if (hr == E_OUTOFMEMORY) {
+        return hr;
+    }
+    *status = Succeeded(hr) ? StatusAccepted : StatusRejected;
     return S_OK;
 }
 

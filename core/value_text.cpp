@@ -209,32 +209,6 @@ const IntegerForm* FindIntegerForm(VARTYPE vt) noexcept
     return nullptr;
 }
 
-// Writes `number` (within the range of `vt`) into the data member of `vt`.
-void StoreIntegerData(VARTYPE vt, LONGLONG number, VARIANT* value) noexcept
-{
-    switch (vt) {
-    case VT_I1:
-        value->cVal = static_cast<CHAR>(number);
-        break;
-    case VT_UI1:
-        value->bVal = static_cast<BYTE>(number);
-        break;
-    case VT_I2:
-        value->iVal = static_cast<SHORT>(number);
-        break;
-    case VT_UI2:
-        value->uiVal = static_cast<USHORT>(number);
-        break;
-    case VT_UI4:
-    case VT_UINT:
-        value->ulVal = static_cast<ULONG>(number);
-        break;
-    default: // VT_I4, VT_INT
-        value->lVal = static_cast<LONG>(number);
-        break;
-    }
-}
-
 // Code-page bytes of a number are read from a buffer on the stack unless the
 // text is longer than this.
 constexpr std::size_t kStackBytes = 128;
@@ -358,6 +332,31 @@ HRESULT BuildVariantFromText(BSTR text, VARTYPE type, VARIANT* result) noexcept
     }
     result->vt = type;
     return S_OK;
+}
+
+void StoreIntegerData(VARTYPE vt, LONGLONG number, VARIANT* value) noexcept
+{
+    switch (vt) {
+    case VT_I1:
+        value->cVal = static_cast<CHAR>(number);
+        break;
+    case VT_UI1:
+        value->bVal = static_cast<BYTE>(number);
+        break;
+    case VT_I2:
+        value->iVal = static_cast<SHORT>(number);
+        break;
+    case VT_UI2:
+        value->uiVal = static_cast<USHORT>(number);
+        break;
+    case VT_UI4:
+    case VT_UINT:
+        value->ulVal = static_cast<ULONG>(number);
+        break;
+    default: // VT_I4, VT_INT
+        value->lVal = static_cast<LONG>(number);
+        break;
+    }
 }
 
 bool ReadIntegerData(const VARIANT& value, LONGLONG* number) noexcept

@@ -51,7 +51,8 @@ bool ReadUnsignedField(std::u16string_view text, ULONG* value, std::size_t* cons
 // reading stops at the first other character and no number reads as 0. A
 // number too large for a double reads as an infinity; one too small as the
 // smallest positive (or negative) double, so that its sign survives
-// clamping. E_OUTOFMEMORY when the code-page conversion cannot get memory.
+// clamping. E_OUTOFMEMORY when the code-page conversion cannot get memory,
+// E_FAIL when the conversion fails.
 HRESULT ReadReal(const OLECHAR* text, double* value) noexcept;
 
 // Keeps the magnitude within the normal range of float / double; zero and
@@ -77,6 +78,9 @@ HRESULT BuildVariantFromText(BSTR text, VARTYPE type, VARIANT* result) noexcept;
 // The number that a VARIANT of an integer type (VT_I1, VT_UI1, VT_I2,
 // VT_UI2, VT_I4, VT_UI4, VT_INT, VT_UINT) holds; false for any other type.
 bool ReadIntegerData(const VARIANT& value, LONGLONG* number) noexcept;
+// Writes `number` (within the range of integer type `vt`) into the data
+// member of `vt`; sets neither `vt` nor the other bytes.
+void StoreIntegerData(VARTYPE vt, LONGLONG number, VARIANT* value) noexcept;
 
 // Renders `value` as its value text into a new BSTR. E_FAIL for a type
 // without a text form or a text that does not fit the formatting buffer.

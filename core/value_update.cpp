@@ -3,6 +3,8 @@
 
 #include <corvane/host/host_interfaces.h>
 
+#include <utility>
+
 namespace corvane::core {
 namespace {
 

@@ -40,7 +40,7 @@ private:
             }
         }
         for (const ChoiceRow& choice : row.choices) {
-            VARIANT value;
+            VARIANT value{};
             SetNumberValue(&value, row.valueType, static_cast<ULONG>(choice.value));
             NoteIfFailed(this->AddChoiceById(choice.textId, value));
         }

@@ -1,24 +1,17 @@
 #include "properties/catalog_row.h"
 
+#include "core/value_text.h"
+
 namespace corvane::properties {
 
 void SetNumberValue(VARIANT* out, VARTYPE type, ULONG number) noexcept
 {
     out->vt = type;
     out->llVal = 0;
-    switch (type) {
-    case VT_UI1:
-        out->bVal = static_cast<BYTE>(number);
-        break;
-    case VT_UI2:
-        out->uiVal = static_cast<USHORT>(number);
-        break;
-    case VT_BOOL:
+    if (type == VT_BOOL) {
         out->boolVal = static_cast<VARIANT_BOOL>(number);
-        break;
-    default:
-        out->ulVal = number;
-        break;
+    } else {
+        core::StoreIntegerData(type, number, out);
     }
 }
 

@@ -39,8 +39,8 @@ struct CatalogRow {
     std::span<const ChoiceRow> choices = {};
 };
 
-// Writes `number` into `out` as a value of type `type` (VT_UI1, VT_UI2,
-// VT_UI4, VT_I4, VT_BOOL); the previous content is not cleared.
+// Writes `number` into `out` as a value of type `type` (an integer type or
+// VT_BOOL); the previous content is not cleared.
 void SetNumberValue(VARIANT* out, VARTYPE type, ULONG number) noexcept;
 
 // The row's default value into `out` (VT_EMPTY on entry): S_OK, or

@@ -37,7 +37,9 @@ constexpr bool FollowsCatalogueOrder(std::span<const ClassRow> rows, const Libra
 {
     std::size_t next = 0;
     for (const ClassRow& row : rows) {
-        while (next < library.classes.size() && library.classes[next] != row.identity) {
+        // Compared by CLSID: addresses of distinct objects are not constant
+        // under every compiler setting.
+        while (next < library.classes.size() && !IsEqualCLSID(library.classes[next]->clsid, row.identity->clsid)) {
             ++next;
         }
         if (next == library.classes.size()) {

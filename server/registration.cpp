@@ -25,8 +25,8 @@ HRESULT RunClassScript(const ClassIdentity& identity, ScriptMode mode) noexcept
     if (ReadModulePath(path) == 0) {
         return E_FAIL;
     }
-    const ScriptPathText module = DoubleApostrophes(path);
-    CORVANE_RETURN_IF_FAILED(registrar->AddReplacement(u"Module", module.text));
+    const ScriptPathText replacement = DoubleApostrophes(path);
+    CORVANE_RETURN_IF_FAILED(registrar->AddReplacement(u"Module", replacement.text));
     return mode == ScriptMode::Register ? registrar->ResourceRegister(path, identity.scriptId, u"REGISTRY")
                                         : registrar->ResourceUnregister(path, identity.scriptId, u"REGISTRY");
 }
@@ -59,8 +59,10 @@ HRESULT RegisterModuleTypeLibrary() noexcept
     return RegisterTypeLib(library.get(), path.text, helpDirectory.text);
 }
 
+using FileNameText = FixedText<kModulePathCapacity>;
+
 // Sets the default value of one class's InprocServer32 key to `fileName`.
-bool SetServerPath(const ClassIdentity& identity, std::u16string_view fileName) noexcept
+bool SetServerPath(const ClassIdentity& identity, const FileNameText& fileName) noexcept
 {
     OLECHAR clsid[39];
     if (StringFromGUID2(identity.clsid, clsid, 39) == 0) {
@@ -74,8 +76,9 @@ bool SetServerPath(const ClassIdentity& identity, std::u16string_view fileName) 
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, keyName.text, 0, KEY_ALL_ACCESS, key.Out()) != ERROR_SUCCESS) {
         return false;
     }
-    const auto size = static_cast<DWORD>((fileName.size() + 1) * sizeof(OLECHAR));
-    return RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(fileName.data()), size) ==
+    // A string value's size counts its terminator.
+    const auto size = static_cast<DWORD>((fileName.length + 1) * sizeof(OLECHAR));
+    return RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(fileName.text), size) ==
            ERROR_SUCCESS;
 }
 
@@ -88,12 +91,12 @@ HRESULT RewriteServerPaths(std::span<const ClassRow> rows) noexcept
     if (length == 0) {
         return E_FAIL;
     }
-    FixedText<kModulePathCapacity> fileName;
+    FileNameText fileName;
     if (!fileName.Append(FileNamePart(std::u16string_view(path, length))) || fileName.length == 0) {
         return E_FAIL;
     }
     for (const ClassRow& row : rows) {
-        if (!SetServerPath(*row.identity, fileName.view())) {
+        if (!SetServerPath(*row.identity, fileName)) {
             return E_FAIL;
         }
     }
@@ -113,7 +116,7 @@ void UnregisterModuleTypeLibrary() noexcept
     }
     // Looked up at run time, as the system library may lack it.
     if (HMODULE system = LoadLibraryW(u"oleaut32.dll")) {
-        using UnregisterFn = HRESULT (*)(REFGUID, WORD, WORD, LCID, SYSKIND);
+        using UnregisterFn = decltype(&UnRegisterTypeLib);
         if (FARPROC found = GetProcAddress(system, "UnRegisterTypeLib")) {
             const auto unregister = reinterpret_cast<UnregisterFn>(found);
             unregister(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum, attributes->lcid,

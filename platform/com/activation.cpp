@@ -44,8 +44,6 @@ template <typename Fn> Fn Export(void* handle, const char* name)
     return reinterpret_cast<Fn>(::dlsym(handle, name));
 }
 
-constexpr DWORD kMaxModuleNameBytes = 4096;
-
 // The module name registered for `clsid`.
 HRESULT RegisteredModule(REFCLSID clsid, std::string* name)
 {
@@ -58,12 +56,15 @@ HRESULT RegisteredModule(REFCLSID clsid, std::string* name)
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, key.Out()) != ERROR_SUCCESS) {
         return REGDB_E_CLASSNOTREG;
     }
-    std::u16string value(kMaxModuleNameBytes / sizeof(char16_t), u'\0');
-    DWORD size = kMaxModuleNameBytes;
+    DWORD size = 0;
     DWORD type = 0;
-    if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
-            ERROR_SUCCESS ||
+    if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ)) {
+        return REGDB_E_CLASSNOTREG;
+    }
+    std::u16string value(size / sizeof(char16_t), u'\0');
+    if (RegQueryValueExW(key.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value.data()), &size) !=
+        ERROR_SUCCESS) {
         return REGDB_E_CLASSNOTREG;
     }
     value.resize(size / sizeof(char16_t));
@@ -164,7 +165,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID /*serverInfo*/, R
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* out)
 {
     if (!out) {
-        return E_INVALIDARG;
+        return E_POINTER;
     }
     *out = nullptr;
     IClassFactory* factory = nullptr;
@@ -189,8 +190,8 @@ void CoFreeUnusedLibraries()
         try {
             for (Server& server : Servers()) {
                 if (server.busy == 0 && server.canUnloadNow) {
-                    ++server.busy;
                     candidates.push_back(server);
+                    ++server.busy;
                 }
             }
         } catch (const std::bad_alloc&) {
@@ -200,19 +201,25 @@ void CoFreeUnusedLibraries()
     for (const Server& candidate : candidates) {
         // Asked without the lock, as the server's code may call back into activation.
         const bool agrees = candidate.canUnloadNow() == S_OK;
-        std::lock_guard guard(g_serversMutex);
-        auto& servers = Servers();
-        for (auto it = servers.begin(); it != servers.end(); ++it) {
-            if (it->handle != candidate.handle) {
-                continue;
+        bool unload = false;
+        {
+            std::lock_guard guard(g_serversMutex);
+            auto& servers = Servers();
+            for (auto it = servers.begin(); it != servers.end(); ++it) {
+                if (it->handle == candidate.handle) {
+                    unload = agrees && it->busy == 1;
+                    if (unload) {
+                        servers.erase(it);
+                    } else {
+                        --it->busy;
+                    }
+                    break;
+                }
             }
-            if (agrees && it->busy == 1) {
-                ::dlclose(it->handle);
-                servers.erase(it);
-            } else {
-                --it->busy;
-            }
-            break;
+        }
+        // The module's own teardown runs without the lock as well.
+        if (unload) {
+            ::dlclose(candidate.handle);
         }
     }
 }

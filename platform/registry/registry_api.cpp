@@ -2,6 +2,7 @@
 #include "registry_store.h"
 #include "registry_text.h"
 
+#include <corvane/platform/alloc.h>
 #include <corvane/platform/registry.h>
 
 #include <cstring>
@@ -18,6 +19,12 @@ struct OpenKey {
     std::vector<std::u16string> path;
     REGSAM access = 0;
 };
+
+void DestroyHandle(const OpenKey* open) noexcept
+{
+    open->~OpenKey();
+    CorvaneFree(const_cast<OpenKey*>(open));
+}
 
 // Handles this process holds; guarded by the store's mutex.
 std::unordered_set<const OpenKey*>& Handles()
@@ -103,19 +110,22 @@ LONG Locate(TreeT& tree, const KeyPath& path, std::size_t handleDepth, decltype(
     return *out ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
+// Handles come from the platform allocator, so fault injection reaches them
+// and a handle never closed shows as a live allocation.
 LONG NewHandle(const KeyPath& path, REGSAM access, HKEY* result)
 {
-    auto* open = new (std::nothrow) OpenKey;
-    if (!open) {
+    void* memory = CorvaneAlloc(sizeof(OpenKey));
+    if (!memory) {
         return ERROR_OUTOFMEMORY;
     }
+    auto* open = new (memory) OpenKey;
     try {
         open->root = path.root;
         open->path = path.names;
         open->access = access;
         Handles().insert(open);
     } catch (const std::bad_alloc&) {
-        delete open;
+        DestroyHandle(open);
         return ERROR_OUTOFMEMORY;
     }
     *result = reinterpret_cast<HKEY>(open);
@@ -211,19 +221,18 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*clas
         if (r != ERROR_SUCCESS) {
             return r;
         }
+        // Walk what exists; refuse before creating anything the handle may not create.
         Key* current = &base;
-        bool createdAny = false;
-        for (std::size_t i = basePath.names.size(); i < path.names.size(); ++i) {
-            Key* next = current->FindChild(path.names[i]);
-            if (!next) {
-                if (!Allows(basePath, KEY_CREATE_SUB_KEY)) {
-                    return ERROR_ACCESS_DENIED;
-                }
-                bool created = false;
-                next = &current->Child(path.names[i], &created);
-                createdAny = true;
-            }
+        std::size_t depth = basePath.names.size();
+        for (Key* next; depth < path.names.size() && (next = current->FindChild(path.names[depth])); ++depth) {
             current = next;
+        }
+        const bool createdAny = depth < path.names.size();
+        if (createdAny && !Allows(basePath, KEY_CREATE_SUB_KEY)) {
+            return ERROR_ACCESS_DENIED;
+        }
+        for (bool created = false; depth < path.names.size(); ++depth) {
+            current = &current->Child(path.names[depth], &created);
         }
         r = NewHandle(path, access, result);
         if (r == ERROR_SUCCESS) {
@@ -373,7 +382,7 @@ LONG RegCloseKey(HKEY key)
     if (!key || Handles().erase(open) == 0) {
         return ERROR_INVALID_HANDLE;
     }
-    delete open;
+    DestroyHandle(open);
     return ERROR_SUCCESS;
 }
 

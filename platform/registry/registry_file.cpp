@@ -86,6 +86,22 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
+// Readers notice a new version by its signature; the clock's tick may be
+// coarser than the writes, so move the time past the previous version's.
+bool KeepTimeAhead(int fd, const FileSignature& previous)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return false;
+    }
+    if (!previous.exists || SignatureOf(st).mtimeNs > previous.mtimeNs) {
+        return true;
+    }
+    const std::int64_t next = previous.mtimeNs + 1;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {next / 1000000000, next % 1000000000}};
+    return ::futimens(fd, times) == 0;
+}
+
 } // namespace
 
 bool RegistryFilePath(std::string* path)
@@ -150,7 +166,7 @@ LONG ReadFileText(const std::string& path, std::string* text, FileSignature* sig
     return result;
 }
 
-LONG ReplaceFileText(const std::string& path, const std::string& text)
+LONG ReplaceFileText(const std::string& path, const std::string& text, const FileSignature& previous)
 {
     const std::string folder = ParentOf(path);
     LONG result = MakeFolders(folder);
@@ -162,7 +178,7 @@ LONG ReplaceFileText(const std::string& path, const std::string& text)
     if (fd < 0) {
         return ErrorFromErrno(errno, ERROR_CANTWRITE);
     }
-    bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, text) && KeepTimeAhead(fd, previous) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
         // Make the rename itself durable; a failure here loses nothing already visible.

@@ -34,8 +34,11 @@ bool StatFile(const std::string& path, FileSignature* signature);
 LONG ReadFileText(const std::string& path, std::string* text, FileSignature* signature);
 
 // Replaces the file by `text` through a temporary file in the same folder
-// and a rename, creating missing folders. Returns a Win32 error code.
-LONG ReplaceFileText(const std::string& path, const std::string& text);
+// and a rename, creating missing folders. The new file's modification time
+// is later than that of `previous` (the version being replaced), so that no
+// two versions share a signature even within one clock tick and with a
+// reused inode. Returns a Win32 error code.
+LONG ReplaceFileText(const std::string& path, const std::string& text, const FileSignature& previous);
 
 // An exclusive lock on "<path>.lock", held while the object lives.
 class WriterLock {

@@ -55,7 +55,7 @@ LONG Store::Refresh(bool force)
     return ERROR_SUCCESS;
 }
 
-LONG Store::BeginBatch() noexcept
+LONG Store::Begin(bool savepoint) noexcept
 {
     mutex_.lock();
     try {
@@ -74,7 +74,12 @@ LONG Store::BeginBatch() noexcept
             }
             dirty_ = false;
         }
-        savepoints_.push_back(Savepoint{tree_, dirty_});
+        // The outermost batch rolls back by reading the untouched file again.
+        if (savepoint && depth_ > 0) {
+            savepoints_.push_back(Savepoint{true, tree_, dirty_});
+        } else {
+            savepoints_.push_back(Savepoint{false, Tree{}, dirty_});
+        }
     } catch (const std::bad_alloc&) {
         if (depth_ == 0) {
             lock_.Release();
@@ -93,8 +98,18 @@ LONG Store::EndBatch(bool commit) noexcept
         return ERROR_INVALID_PARAMETER;
     }
     if (!commit) {
-        tree_ = std::move(savepoints_.back().tree);
-        dirty_ = savepoints_.back().dirty;
+        Savepoint& savepoint = savepoints_.back();
+        if (savepoint.hasTree) {
+            tree_ = std::move(savepoint.tree);
+            dirty_ = savepoint.dirty;
+        } else if (depth_ == 1) {
+            Forget();
+            dirty_ = false;
+        } else {
+            // A single failed change inside a batch may have changed part of
+            // the tree; keep the file in step with memory.
+            dirty_ = true;
+        }
     }
     savepoints_.pop_back();
     --depth_;
@@ -102,7 +117,7 @@ LONG Store::EndBatch(bool commit) noexcept
     if (depth_ == 0) {
         if (dirty_) {
             try {
-                result = ReplaceFileText(path_, FormatRegistryText(tree_));
+                result = ReplaceFileText(path_, FormatRegistryText(tree_), signature_);
             } catch (const std::bad_alloc&) {
                 result = ERROR_OUTOFMEMORY;
             }

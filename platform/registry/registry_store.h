@@ -41,10 +41,12 @@ public:
     }
 
     // fn(Tree&, bool* changed) -> LONG, inside a batch of its own or the
-    // caller's. A failure undoes what fn changed.
+    // caller's. Outside a batch a failure leaves the file as it was; inside
+    // one, undoing is the batch's business (a single change keeps no
+    // snapshot, so that a batch of many changes stays linear).
     template <typename Fn> LONG Write(Fn&& fn) noexcept
     {
-        const LONG begun = BeginBatch();
+        const LONG begun = Begin(false);
         if (begun != ERROR_SUCCESS) {
             return begun;
         }
@@ -62,7 +64,8 @@ public:
         return result != ERROR_SUCCESS ? result : ended;
     }
 
-    LONG BeginBatch() noexcept;
+    // A batch of the caller's; a nested one keeps a snapshot to roll back to.
+    LONG BeginBatch() noexcept { return Begin(true); }
     LONG EndBatch(bool commit) noexcept;
 
     // Why the file was refused ("<path>: line N: ..."), empty when it was not.
@@ -74,10 +77,12 @@ public:
 
 private:
     struct Savepoint {
+        bool hasTree;
         Tree tree;
         bool dirty;
     };
 
+    LONG Begin(bool savepoint) noexcept;
     LONG Refresh(bool force);
     void Forget() noexcept;
 

@@ -59,4 +59,4 @@ private:
     std::size_t size_ = 0;
 };
 
-}  // namespace corvane::detail
+} // namespace corvane::detail

@@ -24,19 +24,22 @@ struct ElfLayout {
     std::size_t shoffAt, shentsizeAt, shnumAt, shstrndxAt;
     std::size_t sectionHeaderSize;
     std::size_t nameAt, typeAt, offsetAt, sizeAt, linkAt;
-    bool wide;  // 64-bit offsets and sizes
+    bool wide; // 64-bit offsets and sizes
 };
 
 constexpr ElfLayout kElf64 = {64, 0x28, 0x3A, 0x3C, 0x3E, 64, 0x00, 0x04, 0x18, 0x20, 0x28, true};
 constexpr ElfLayout kElf32 = {52, 0x20, 0x2E, 0x30, 0x32, 40, 0x00, 0x04, 0x10, 0x14, 0x18, false};
 
 constexpr std::uint32_t kSectionNoBits = 8;
-constexpr std::uint16_t kSectionIndexEscape = 0xFFFF;  // the real index is in section 0
+constexpr std::uint16_t kSectionIndexEscape = 0xFFFF; // the real index is in section 0
 // More section headers than any module has; keeps a hostile count from
 // asking for an absurd allocation.
 constexpr std::uint64_t kMaxSections = 1u << 20;
 
-HRESULT BadFormat() noexcept { return HresultFromWin32(ERROR_BAD_EXE_FORMAT); }
+HRESULT BadFormat() noexcept
+{
+    return HresultFromWin32(ERROR_BAD_EXE_FORMAT);
+}
 
 struct Section {
     std::uint32_t name;
@@ -53,7 +56,7 @@ Section ParseSection(const ElfLayout& layout, const BYTE* p) noexcept
             LoadU32(p + layout.linkAt)};
 }
 
-}  // namespace
+} // namespace
 
 HRESULT ReadElfSection(const ModuleFile& file, const char* name, ByteBuffer& out) noexcept
 {
@@ -117,7 +120,7 @@ HRESULT ReadElfSection(const ModuleFile& file, const char* name, ByteBuffer& out
             continue;
         }
         if (found) {
-            return BadFormat();  // two sections of that name: which one counts is unclear
+            return BadFormat(); // two sections of that name: which one counts is unclear
         }
         found = true;
         match = section;
@@ -131,4 +134,4 @@ HRESULT ReadElfSection(const ModuleFile& file, const char* name, ByteBuffer& out
     return file.Read(match.offset, match.size, out);
 }
 
-}  // namespace corvane::detail
+} // namespace corvane::detail

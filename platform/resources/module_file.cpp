@@ -66,4 +66,4 @@ HRESULT ModuleFile::Read(std::uint64_t offset, std::uint64_t length, ByteBuffer&
     return ReadInto(offset, static_cast<std::size_t>(length), out.data());
 }
 
-}  // namespace corvane::detail
+} // namespace corvane::detail

@@ -39,4 +39,4 @@ HRESULT ReadElfSection(const ModuleFile& file, const char* name, ByteBuffer& out
 // CorvaneReadResource) into `out`.
 HRESULT ReadModuleResource(const ModuleFile& file, LPCSTR type, UINT id, INT language, ByteBuffer& out) noexcept;
 
-}  // namespace corvane::detail
+} // namespace corvane::detail

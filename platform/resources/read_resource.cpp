@@ -22,7 +22,7 @@ HRESULT ReadModuleResource(const ModuleFile& file, LPCSTR type, UINT id, INT lan
     return S_OK;
 }
 
-}  // namespace corvane::detail
+} // namespace corvane::detail
 
 CORVANE_API HRESULT CorvaneReadResource(LPCWSTR modulePath, LPCSTR type, UINT id, INT language, BYTE** data,
                                         DWORD* size)

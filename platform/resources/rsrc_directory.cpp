@@ -14,7 +14,10 @@ namespace {
 using rsrc::LoadU16;
 using rsrc::LoadU32;
 
-HRESULT Malformed() noexcept { return HresultFromWin32(ERROR_INVALID_DATA); }
+HRESULT Malformed() noexcept
+{
+    return HresultFromWin32(ERROR_INVALID_DATA);
+}
 
 struct Entry {
     const char* type;
@@ -24,7 +27,10 @@ struct Entry {
     std::uint32_t dataSize;
 };
 
-char Fold(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Fold(char c) noexcept
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 int CompareNoCase(const char* a, const char* b) noexcept
 {
@@ -46,14 +52,13 @@ bool Less(const Entry& a, const Entry& b) noexcept
     return a.id != b.id ? a.id < b.id : a.language < b.language;
 }
 
-}  // namespace
+} // namespace
 
 HRESULT FindResourceInImage(const BYTE* image, std::size_t size, LPCSTR type, UINT id, INT language,
                             ResourceSpan& found) noexcept
 {
     using namespace rsrc;
-    if (size < kHeaderSize || std::memcmp(image, kMagic, sizeof kMagic) != 0 ||
-        LoadU32(image + 4) != kFormatVersion) {
+    if (size < kHeaderSize || std::memcmp(image, kMagic, sizeof kMagic) != 0 || LoadU32(image + 4) != kFormatVersion) {
         return Malformed();
     }
     const std::uint32_t count = LoadU32(image + 8);
@@ -107,4 +112,4 @@ HRESULT FindResourceInImage(const BYTE* image, std::size_t size, LPCSTR type, UI
     return S_OK;
 }
 
-}  // namespace corvane::detail
+} // namespace corvane::detail

@@ -17,4 +17,4 @@ struct ResourceSpan {
 HRESULT FindResourceInImage(const BYTE* image, std::size_t size, LPCSTR type, UINT id, INT language,
                             ResourceSpan& found) noexcept;
 
-}  // namespace corvane::detail
+} // namespace corvane::detail

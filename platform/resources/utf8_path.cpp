@@ -45,4 +45,4 @@ bool PathToUtf8(LPCWSTR path, char* buffer, std::size_t capacity) noexcept
     return true;
 }
 
-}  // namespace corvane::detail
+} // namespace corvane::detail

@@ -12,4 +12,4 @@ bool PathToUtf8(LPCWSTR path, char* buffer, std::size_t capacity) noexcept;
 // Room for any path the C library accepts.
 inline constexpr std::size_t kPathBufferSize = 4096;
 
-}  // namespace corvane::detail
+} // namespace corvane::detail

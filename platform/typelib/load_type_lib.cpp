@@ -13,7 +13,15 @@ using corvane::detail::ByteBuffer;
 using corvane::detail::ModuleFile;
 
 constexpr BYTE kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
+constexpr BYTE kMsftMagic[4] = {'M', 'S', 'F', 'T'};
 constexpr UINT kTypeLibResource = 1;
+
+// Every failure to get the bytes is a library that cannot be loaded, except
+// running out of memory.
+HRESULT AsLoadResult(HRESULT hr) noexcept
+{
+    return hr == E_OUTOFMEMORY || Succeeded(hr) ? hr : TYPE_E_CANTLOADLIBRARY;
+}
 
 // The library's bytes from either kind of file, each byte read once.
 HRESULT ReadLibraryBytes(LPCOLESTR file, ByteBuffer& out) noexcept
@@ -26,15 +34,17 @@ HRESULT ReadLibraryBytes(LPCOLESTR file, ByteBuffer& out) noexcept
     if (input.size() < sizeof magic || Failed(input.ReadInto(0, sizeof magic, magic))) {
         return TYPE_E_CANTLOADLIBRARY;
     }
-    if (std::memcmp(magic, kElfMagic, sizeof magic) != 0) {
-        const HRESULT hr = input.Read(0, input.size(), out);
-        return hr == E_OUTOFMEMORY ? hr : (Failed(hr) ? TYPE_E_CANTLOADLIBRARY : S_OK);
+    if (std::memcmp(magic, kMsftMagic, sizeof magic) == 0) {
+        return AsLoadResult(input.Read(0, input.size(), out));
     }
-    const HRESULT hr = corvane::detail::ReadModuleResource(input, "TYPELIB", kTypeLibResource, CORVANE_ANY_LANGUAGE, out);
-    return hr == E_OUTOFMEMORY ? hr : (Failed(hr) ? TYPE_E_CANTLOADLIBRARY : S_OK);
+    if (std::memcmp(magic, kElfMagic, sizeof magic) != 0) {
+        return TYPE_E_CANTLOADLIBRARY; // neither kind: not worth reading further
+    }
+    return AsLoadResult(
+        corvane::detail::ReadModuleResource(input, "TYPELIB", kTypeLibResource, CORVANE_ANY_LANGUAGE, out));
 }
 
-}  // namespace
+} // namespace
 
 CORVANE_API HRESULT LoadTypeLibEx(LPCOLESTR file, REGKIND kind, ITypeLib** lib)
 {

@@ -8,7 +8,7 @@
 
 namespace corvane::msft {
 
-inline constexpr std::uint32_t kMagic = 0x5446534D;  // "MSFT"
+inline constexpr std::uint32_t kMagic = 0x5446534D; // "MSFT"
 inline constexpr std::uint32_t kFormatVersion = 0x00010002;
 inline constexpr std::size_t kHeaderSize = 0x54;
 
@@ -60,7 +60,7 @@ enum Segment : std::size_t {
     kSegUnknown14 = 14,
     kSegmentCount = 15,
 };
-inline constexpr std::size_t kSegmentEntrySize = 16;  // offset, length, -1, 0x0F
+inline constexpr std::size_t kSegmentEntrySize = 16; // offset, length, -1, 0x0F
 inline constexpr std::uint32_t kSegmentReserved0C = 0x0F;
 
 inline constexpr std::size_t kGuidHashSize = 0x80;
@@ -84,8 +84,8 @@ enum TypeInfoField : std::size_t {
     kTiHelpStringContext = 0x40,
     kTiHelpContext = 0x44,
     kTiCustomData = 0x48,
-    kTiImplTypeCount = 0x4C,  // int16
-    kTiVftSize = 0x4E,        // int16
+    kTiImplTypeCount = 0x4C, // int16
+    kTiVftSize = 0x4E,       // int16
     kTiSize = 0x50,
     kTiDataType1 = 0x54,
     kTiDataType2 = 0x58,
@@ -96,12 +96,12 @@ inline constexpr std::uint32_t kTypeKindMask = 0x0F;
 inline constexpr unsigned kTypeKindAlignmentShift = 11;
 inline constexpr std::uint32_t kTypeKindAlignmentMask = 0x1F;
 
-inline constexpr std::size_t kImpInfoSize = 12;   // flags, impfile offset, GUID offset
+inline constexpr std::size_t kImpInfoSize = 12; // flags, impfile offset, GUID offset
 inline constexpr std::uint32_t kImpInfoIsGuid = 0x00010000;
 inline constexpr unsigned kImpInfoTypeKindShift = 24;
-inline constexpr std::size_t kImpFileFixedSize = 14;  // GUID offset, lcid, version, uint16 name size
-inline constexpr std::size_t kRefRecordSize = 16;     // href, flags, custom data, next
-inline constexpr std::size_t kGuidEntrySize = 24;     // GUID, hreftype, next
+inline constexpr std::size_t kImpFileFixedSize = 14; // GUID offset, lcid, version, uint16 name size
+inline constexpr std::size_t kRefRecordSize = 16;    // href, flags, custom data, next
+inline constexpr std::size_t kGuidEntrySize = 24;    // GUID, hreftype, next
 inline constexpr std::size_t kNameEntryFixedSize = 12;
 inline constexpr std::size_t kTypeDescSize = 8;
 inline constexpr std::uint8_t kPadByte = 0x57;
@@ -110,9 +110,9 @@ inline constexpr std::size_t kMinStringEntrySize = 8;
 inline constexpr std::uint32_t kNameFlagsTypeInfo = 0x38;
 inline constexpr std::uint32_t kNameFlagsMember = 0x10;
 
-inline constexpr std::int32_t kHrefLibrary = -2;    // hreftype of the LIBID's GUID entry
-inline constexpr std::int32_t kHrefImportLib = 2;   // hreftype of an imported library's GUID entry
-inline constexpr std::uint32_t kHrefImportTag = 1;  // low bits of an hreftype through an impinfo
+inline constexpr std::int32_t kHrefLibrary = -2;   // hreftype of the LIBID's GUID entry
+inline constexpr std::int32_t kHrefImportLib = 2;  // hreftype of an imported library's GUID entry
+inline constexpr std::uint32_t kHrefImportTag = 1; // low bits of an hreftype through an impinfo
 
 // An inline data type: the top bit set, the VARTYPE in both halves.
 inline constexpr std::uint32_t kInlineType = 0x80000000;
@@ -128,12 +128,12 @@ enum FuncRecordField : std::size_t {
     kFrInfo = 0x00,
     kFrDataType = 0x04,
     kFrFlags = 0x08,
-    kFrVtableOffset = 0x0C,  // int16
-    kFrFuncDescSize = 0x0E,  // int16
+    kFrVtableOffset = 0x0C, // int16
+    kFrFuncDescSize = 0x0E, // int16
     kFrFkccic = 0x10,
-    kFrArgCount = 0x14,       // int16
-    kFrOptionalArgCount = 0x16,  // int16
-    kFrOptional = 0x18,       // help context, help string, entry, -1, -1, help string context, ...
+    kFrArgCount = 0x14,         // int16
+    kFrOptionalArgCount = 0x16, // int16
+    kFrOptional = 0x18,         // help context, help string, entry, -1, -1, help string context, ...
 };
 inline constexpr std::uint32_t kFkccicFuncKindMask = 0x7;
 inline constexpr unsigned kFkccicInvokeKindShift = 3;
@@ -144,13 +144,16 @@ inline constexpr std::uint32_t kFkccicHasCustomData = 0x80;
 inline constexpr std::uint32_t kFkccicHasDefaults = 0x1000;
 inline constexpr std::uint32_t kFkccicNumericEntry = 0x2000;
 inline constexpr std::uint32_t kFkccicHasRetval = 0x4000;
-inline constexpr std::size_t kOptHelpString = 1;  // index among the optional ints
+inline constexpr std::size_t kOptHelpString = 1; // index among the optional ints
 
 // Sizes of the descriptions the original 32-bit platform allocates.
 inline constexpr std::uint32_t kFuncDescSize32 = 0x34;
 inline constexpr std::uint32_t kElemDescSize32 = 0x10;
 
-inline std::uint32_t NameHashBucket(std::uint32_t hash) noexcept { return hash & 0x7F; }
+inline std::uint32_t NameHashBucket(std::uint32_t hash) noexcept
+{
+    return hash & 0x7F;
+}
 
 // The GUID hash: XOR of its eight 16-bit words, into 32 buckets.
 inline std::uint32_t GuidHashBucket(const std::uint8_t* guidBytes) noexcept
@@ -162,4 +165,4 @@ inline std::uint32_t GuidHashBucket(const std::uint8_t* guidBytes) noexcept
     return hash & 0x1F;
 }
 
-}  // namespace corvane::msft
+} // namespace corvane::msft

@@ -9,7 +9,7 @@ using namespace corvane::msft;
 namespace {
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kHrefKindMask = 3;
-}  // namespace
+} // namespace
 
 std::uint32_t MsftImage::U32(std::size_t at) const noexcept
 {
@@ -181,7 +181,7 @@ bool MsftImage::ValidDataType(std::uint32_t dataType) const noexcept
             return ValidHref(U32(at + 4));
         }
         if (vt != VT_PTR && vt != VT_SAFEARRAY) {
-            return false;  // arrays of fixed size are not served
+            return false; // arrays of fixed size are not served
         }
         dataType = U32(at + 4);
     }
@@ -248,16 +248,17 @@ bool MsftImage::ValidateMembers(std::uint32_t index) const noexcept
     if (block == kNone) {
         return elements == 0;
     }
-    if ((elements >> 16) != 0 || !Inside(block, 4)) {
-        return false;  // variables are not served
+    if (!Inside(block, 4)) {
+        return false;
     }
-    const std::size_t members = elements & 0xFFFF;
+    // Variables are counted in the side tables but not served, so only their count is checked.
+    const std::size_t members = (elements & 0xFFFF) + (elements >> 16);
     const std::size_t records = static_cast<std::size_t>(block) + 4;
     const std::size_t recordBytes = U32(block);
     if (!Inside(records, recordBytes) || !Inside(records + recordBytes, 3 * 4 * members)) {
         return false;
     }
-    for (std::uint32_t f = 0; f < members; ++f) {
+    for (std::uint32_t f = 0; f < (elements & 0xFFFF); ++f) {
         const FunctionRef ref = Function(index, f);
         const std::size_t offset = ref.record - records;
         const std::size_t args = static_cast<std::uint16_t>(U16(ref.record + kFrArgCount));
@@ -266,8 +267,7 @@ bool MsftImage::ValidateMembers(std::uint32_t index) const noexcept
             !ValidDataType(U32(ref.record + kFrDataType))) {
             return false;
         }
-        const std::size_t optionalInts =
-            (ref.recordSize - kFuncRecordFixedSize - kParameterInfoSize * args) / 4;
+        const std::size_t optionalInts = (ref.recordSize - kFuncRecordFixedSize - kParameterInfoSize * args) / 4;
         if (optionalInts > kOptHelpString && !ValidOptionalString(U32(ref.record + kFrOptional + 4 * kOptHelpString))) {
             return false;
         }
@@ -332,4 +332,4 @@ HRESULT MsftImage::Load(ByteBuffer bytes) noexcept
     return S_OK;
 }
 
-}  // namespace corvane::detail
+} // namespace corvane::detail

@@ -53,6 +53,9 @@ public:
     std::size_t SegmentStart(msft::Segment s) const noexcept { return segments_[s].offset; }
     std::size_t SegmentLength(msft::Segment s) const noexcept { return segments_[s].length; }
 
+    // A reference to a typeinfo of this library or to an impinfo, inside the image.
+    bool ValidHref(std::uint32_t href) const noexcept;
+
     // Depth of a data type's chain of typedescs (1 for an inline type).
     std::uint32_t TypeDepth(std::uint32_t dataType) const noexcept;
 
@@ -71,7 +74,6 @@ private:
     bool ValidOptionalString(std::uint32_t offset) const noexcept;
     bool ValidGuid(std::uint32_t offset) const noexcept;
     bool ValidDataType(std::uint32_t dataType) const noexcept;
-    bool ValidHref(std::uint32_t href) const noexcept;
     bool ValidateHeader() noexcept;
     bool ValidateTypeInfo(std::uint32_t index) const noexcept;
     bool ValidateMembers(std::uint32_t index) const noexcept;
@@ -85,4 +87,4 @@ private:
     SegmentSpan segments_[msft::kSegmentCount];
 };
 
-}  // namespace corvane::detail
+} // namespace corvane::detail

@@ -43,8 +43,7 @@ std::uint8_t AnsiByte(OLECHAR c) noexcept
     return latin1 ? static_cast<std::uint8_t>(c) : static_cast<std::uint8_t>('?');
 }
 
-template <class Char, class ToByte>
-ULONG Hash(SYSKIND sysKind, const Char* name, ToByte toByte) noexcept
+template <class Char, class ToByte> ULONG Hash(SYSKIND sysKind, const Char* name, ToByte toByte) noexcept
 {
     if (name == nullptr) {
         return 0;
@@ -56,7 +55,7 @@ ULONG Hash(SYSKIND sysKind, const Char* name, ToByte toByte) noexcept
     return SysKindMarker(sysKind) | ((h % 65599) & 0xFFFF);
 }
 
-}  // namespace
+} // namespace
 
 CORVANE_API ULONG LHashValOfNameSysA(SYSKIND sysKind, LCID, LPCSTR name)
 {

@@ -10,7 +10,10 @@
 namespace {
 
 using corvane::Bstr;
+using corvane::RegistryBatch;
+using Key = corvane::RegKey;
 using corvane::detail::KeyText;
+using corvane::detail::ValueText;
 
 // {00020424-0000-0000-C000-000000000046}: the automation marshaller.
 constexpr GUID kAutomationProxy = {0x00020424, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -29,39 +32,39 @@ std::u16string_view SysKindName(SYSKIND kind) noexcept
     }
 }
 
-// Closes a key on every path.
-class Key {
-public:
-    Key() noexcept = default;
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    ~Key()
-    {
-        if (key_ != nullptr) {
-            RegCloseKey(key_);
-        }
-    }
-    HKEY* Out() noexcept { return &key_; }
-    HKEY get() const noexcept { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
 // Creates HKCR\path and sets its default value (when `value` is given).
-bool WriteKey(const KeyText& path, const KeyText* value, const OLECHAR* valueName = nullptr) noexcept
+template <class Value>
+bool WriteKey(const KeyText& path, const Value* value, const OLECHAR* valueName = nullptr) noexcept
 {
     if (!path.ok() || (value != nullptr && !value->ok())) {
         return false;
     }
     Key key;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, key.Out(), nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                        key.Out(), nullptr) != ERROR_SUCCESS) {
         return false;
     }
-    return value == nullptr || RegSetValueExW(key.get(), valueName, 0, REG_SZ,
-                                              reinterpret_cast<const BYTE*>(value->c_str()),
-                                              value->ByteSize()) == ERROR_SUCCESS;
+    return value == nullptr ||
+           RegSetValueExW(key.get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value->c_str()),
+                          value->ByteSize()) == ERROR_SUCCESS;
+}
+
+// Opens HKCR\path and copies its default text value (empty when it has none)
+// into `buffer` of `capacity` characters; false when the key is missing.
+bool ReadDefault(const KeyText& path, OLECHAR* buffer, std::size_t capacity) noexcept
+{
+    buffer[0] = 0;
+    Key key;
+    if (!path.ok() || RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS) {
+        return false;
+    }
+    DWORD size = static_cast<DWORD>((capacity - 1) * sizeof(OLECHAR));
+    DWORD type = REG_NONE;
+    const bool text = RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
+                          ERROR_SUCCESS &&
+                      type == REG_SZ;
+    buffer[text ? size / sizeof(OLECHAR) : 0] = 0;
+    return true;
 }
 
 KeyText VersionKey(const GUID& libId, WORD major, WORD minor) noexcept
@@ -82,7 +85,7 @@ bool HasSubKeys(const KeyText& path, bool ignoreVersionValues) noexcept
         DWORD length = 256;
         const LONG status = RegEnumKeyExW(key.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (status != ERROR_SUCCESS) {
-            return status != ERROR_NO_MORE_ITEMS;  // unreadable: keep the key
+            return status != ERROR_NO_MORE_ITEMS; // unreadable: keep the key
         }
         const std::u16string_view sub(name, length);
         if (!ignoreVersionValues || (sub != u"FLAGS" && sub != u"HELPDIR")) {
@@ -98,8 +101,7 @@ bool IsMarshalledInterface(const TYPEATTR& attr) noexcept
 }
 
 // Visits the interfaces of `lib` that get Interface keys.
-template <class Visit>
-bool ForEachMarshalledInterface(ITypeLib* lib, Visit visit) noexcept
+template <class Visit> bool ForEachMarshalledInterface(ITypeLib* lib, Visit visit) noexcept
 {
     const UINT count = lib->GetTypeInfoCount();
     for (UINT i = 0; i < count; ++i) {
@@ -129,7 +131,7 @@ bool RegisterInterface(const GUID& iid, std::u16string_view name, const TLIBATTR
 {
     KeyText base;
     base.Add(u"Interface\\").AddGuid(iid);
-    KeyText nameValue;
+    ValueText nameValue;
     nameValue.Add(name);
     KeyText proxy;
     proxy.AddGuid(kAutomationProxy);
@@ -156,21 +158,16 @@ void UnregisterInterfaces(ITypeLib* lib, const GUID& libId) noexcept
         KeyText typeLibKey = base;
         typeLibKey.Add(u"\\TypeLib");
         OLECHAR owner[40] = {};
-        DWORD size = sizeof owner;
-        Key key;
-        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, typeLibKey.c_str(), 0, KEY_READ, key.Out()) == ERROR_SUCCESS &&
-            RegQueryValueExW(key.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(owner), &size) ==
-                ERROR_SUCCESS) {
-            GUID registered{};
-            if (Succeeded(CLSIDFromString(owner, &registered)) && IsEqualGUID(registered, libId)) {
-                RegDeleteTreeW(HKEY_CLASSES_ROOT, base.c_str());
-            }
+        GUID registered{};
+        if (ReadDefault(typeLibKey, owner, 40) && Succeeded(CLSIDFromString(owner, &registered)) &&
+            IsEqualGUID(registered, libId)) {
+            RegDeleteTreeW(HKEY_CLASSES_ROOT, base.c_str());
         }
         return true;
     });
 }
 
-}  // namespace
+} // namespace
 
 CORVANE_API HRESULT RegisterTypeLib(ITypeLib* lib, LPCOLESTR fullPath, LPCOLESTR helpDir)
 {
@@ -185,7 +182,7 @@ CORVANE_API HRESULT RegisterTypeLib(ITypeLib* lib, LPCOLESTR fullPath, LPCOLESTR
     CORVANE_RETURN_IF_FAILED(lib->GetDocumentation(-1, name.Out(), doc.Out(), nullptr, nullptr));
 
     const KeyText versionKey = VersionKey(libAttr.guid, libAttr.wMajorVerNum, libAttr.wMinorVerNum);
-    KeyText description;
+    ValueText description;
     description.Add(doc.size() > 0 ? doc.view() : name.view());
     KeyText flagsKey = versionKey;
     flagsKey.Add(u"\\FLAGS");
@@ -193,48 +190,55 @@ CORVANE_API HRESULT RegisterTypeLib(ITypeLib* lib, LPCOLESTR fullPath, LPCOLESTR
     flags.AddDecimal(libAttr.wLibFlags);
     KeyText helpKey = versionKey;
     helpKey.Add(u"\\HELPDIR");
-    KeyText helpValue;
+    ValueText helpValue;
     helpValue.Add(helpDir);
     KeyText pathKey = versionKey;
     pathKey.Add(u"\\").AddHex(libAttr.lcid).Add(u"\\").Add(SysKindName(libAttr.syskind));
-    KeyText pathValue;
+    ValueText pathValue;
     pathValue.Add(fullPath);
 
+    // One batch: the library is registered whole or not at all.
+    RegistryBatch batch;
+    if (batch.status() != ERROR_SUCCESS) {
+        return TYPE_E_REGISTRYACCESS;
+    }
     const bool written = WriteKey(versionKey, &description) && WriteKey(flagsKey, &flags) &&
                          (helpDir == nullptr || WriteKey(helpKey, &helpValue)) && WriteKey(pathKey, &pathValue) &&
                          ForEachMarshalledInterface(lib, [&](const GUID& iid, std::u16string_view interfaceName) {
                              return RegisterInterface(iid, interfaceName, libAttr);
                          });
-    return written ? S_OK : TYPE_E_REGISTRYACCESS;
+    if (!written) {
+        batch.Rollback();
+        return TYPE_E_REGISTRYACCESS;
+    }
+    return batch.Commit() == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;
 }
 
-CORVANE_API HRESULT UnRegisterTypeLib(REFGUID libId, WORD majorVersion, WORD minorVersion, LCID lcid,
-                                      SYSKIND sysKind)
+CORVANE_API HRESULT UnRegisterTypeLib(REFGUID libId, WORD majorVersion, WORD minorVersion, LCID lcid, SYSKIND sysKind)
 {
     const KeyText versionKey = VersionKey(libId, majorVersion, minorVersion);
     KeyText lcidKey = versionKey;
     lcidKey.Add(u"\\").AddHex(lcid);
     KeyText pathKey = lcidKey;
     pathKey.Add(u"\\").Add(SysKindName(sysKind));
-    Key path;
-    if (!pathKey.ok() ||
-        RegOpenKeyExW(HKEY_CLASSES_ROOT, pathKey.c_str(), 0, KEY_READ, path.Out()) != ERROR_SUCCESS) {
+    // The registered file names the interfaces to remove; a file that is gone leaves them.
+    OLECHAR file[ValueText::kCapacity];
+    if (!ReadDefault(pathKey, file, ValueText::kCapacity)) {
         return TYPE_E_REGISTRYACCESS;
     }
 
-    // The registered file names the interfaces to remove; a file that is gone leaves them.
-    OLECHAR buffer[KeyText::kCapacity] = {};
-    DWORD size = sizeof buffer - sizeof(OLECHAR);
-    if (RegQueryValueExW(path.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) ==
-        ERROR_SUCCESS) {
-        ITypeLib* lib = nullptr;
-        if (Succeeded(LoadTypeLib(buffer, &lib))) {
-            UnregisterInterfaces(lib, libId);
-            lib->Release();
-        }
+    // One batch: the keys go together or stay together.
+    RegistryBatch batch;
+    if (batch.status() != ERROR_SUCCESS) {
+        return TYPE_E_REGISTRYACCESS;
     }
-
+    ITypeLib* lib = nullptr;
+    if (file[0] != 0 && Succeeded(LoadTypeLib(file, &lib))) {
+        UnregisterInterfaces(lib, libId);
+        lib->Release();
+    }
     if (RegDeleteTreeW(HKEY_CLASSES_ROOT, pathKey.c_str()) != ERROR_SUCCESS) {
+        batch.Rollback();
         return TYPE_E_REGISTRYACCESS;
     }
     if (!HasSubKeys(lcidKey, false)) {
@@ -248,5 +252,38 @@ CORVANE_API HRESULT UnRegisterTypeLib(REFGUID libId, WORD majorVersion, WORD min
     if (!HasSubKeys(libKey, false)) {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, libKey.c_str());
     }
-    return S_OK;
+    return batch.Commit() == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;
+}
+
+CORVANE_API HRESULT QueryPathOfRegTypeLib(REFGUID libId, USHORT majorVersion, USHORT minorVersion, LCID lcid,
+                                          BSTR* path)
+{
+    if (path == nullptr) {
+        return E_INVALIDARG;
+    }
+    *path = nullptr;
+    const KeyText versionKey = VersionKey(libId, majorVersion, minorVersion);
+    for (const LCID locale : {lcid, LCID{0}}) {
+        for (const SYSKIND kind : {SYS_WIN32, SYS_WIN64}) {
+            KeyText key = versionKey;
+            key.Add(u"\\").AddHex(locale).Add(u"\\").Add(SysKindName(kind));
+            OLECHAR file[ValueText::kCapacity];
+            if (ReadDefault(key, file, ValueText::kCapacity) && file[0] != 0) {
+                *path = SysAllocString(file);
+                return *path != nullptr ? S_OK : E_OUTOFMEMORY;
+            }
+        }
+    }
+    return TYPE_E_LIBNOTREGISTERED;
+}
+
+CORVANE_API HRESULT LoadRegTypeLib(REFGUID libId, WORD majorVersion, WORD minorVersion, LCID lcid, ITypeLib** lib)
+{
+    if (lib == nullptr) {
+        return E_INVALIDARG;
+    }
+    *lib = nullptr;
+    Bstr path;
+    CORVANE_RETURN_IF_FAILED(QueryPathOfRegTypeLib(libId, majorVersion, minorVersion, lcid, path.Out()));
+    return LoadTypeLib(path.get(), lib);
 }

@@ -9,29 +9,26 @@
 
 namespace corvane::detail {
 
-class KeyText {
+template <std::size_t Capacity> class RegistryText {
 public:
-    static constexpr std::size_t kCapacity = 4096;
+    static constexpr std::size_t kCapacity = Capacity;
 
-    KeyText& Add(std::u16string_view text) noexcept
+    RegistryText& Add(std::u16string_view text) noexcept
     {
         for (const char16_t c : text) {
             Put(c);
         }
         return *this;
     }
-    KeyText& Add(std::string_view text) noexcept
+    RegistryText& Add(std::string_view text) noexcept
     {
         for (const char c : text) {
             Put(static_cast<char16_t>(static_cast<unsigned char>(c)));
         }
         return *this;
     }
-    KeyText& Add(const OLECHAR* text) noexcept
-    {
-        return text != nullptr ? Add(std::u16string_view(text)) : *this;
-    }
-    KeyText& AddGuid(const GUID& guid) noexcept
+    RegistryText& Add(const OLECHAR* text) noexcept { return text != nullptr ? Add(std::u16string_view(text)) : *this; }
+    RegistryText& AddGuid(const GUID& guid) noexcept
     {
         OLECHAR text[40];
         if (StringFromGUID2(guid, text, 40) == 0) {
@@ -41,7 +38,7 @@ public:
         return Add(text);
     }
     // Lower-case hexadecimal without leading zeros, as the version and locale keys use.
-    KeyText& AddHex(std::uint32_t value) noexcept
+    RegistryText& AddHex(std::uint32_t value) noexcept
     {
         char digits[8];
         int count = 0;
@@ -54,7 +51,7 @@ public:
         }
         return *this;
     }
-    KeyText& AddDecimal(std::uint32_t value) noexcept
+    RegistryText& AddDecimal(std::uint32_t value) noexcept
     {
         char digits[10];
         int count = 0;
@@ -90,4 +87,8 @@ private:
     bool overflow_ = false;
 };
 
-}  // namespace corvane::detail
+// Key paths stay short; values may carry full file paths.
+using KeyText = RegistryText<512>;
+using ValueText = RegistryText<4096>;
+
+} // namespace corvane::detail

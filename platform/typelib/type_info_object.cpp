@@ -1,6 +1,8 @@
 #include "platform/typelib/typelib_objects.h"
 
 #include <corvane/platform/bstr.h>
+#include <corvane/platform/com_ptr.h>
+#include <corvane/platform/hresult.h>
 
 #include <cstring>
 
@@ -44,7 +46,7 @@ void FillTypeDesc(const MsftImage& image, std::uint32_t dataType, TYPEDESC& out,
     FillTypeDesc(image, image.U32(at + 4), *out.lptdesc, pool);
 }
 
-}  // namespace
+} // namespace
 
 TypeInfoObject::TypeInfoObject(TypeLibObject* lib, std::uint32_t index) noexcept : lib_(lib), index_(index)
 {
@@ -60,26 +62,6 @@ HRESULT TypeInfoObject::Create(TypeLibObject* lib, std::uint32_t index, ITypeInf
 {
     *out = NewObject<TypeInfoObject>(lib, index);
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT TypeInfoObject::QueryInterface(REFIID iid, void** out)
-{
-    return QueryFor(this, iid, IID_ITypeInfo, out);
-}
-
-ULONG TypeInfoObject::AddRef()
-{
-    return ++refs_;
-}
-
-ULONG TypeInfoObject::Release()
-{
-    const ULONG left = --refs_;
-    if (left == 0) {
-        this->~TypeInfoObject();
-        CorvaneFree(this);
-    }
-    return left;
 }
 
 HRESULT TypeInfoObject::GetTypeAttr(TYPEATTR** attr)
@@ -215,25 +197,31 @@ HRESULT TypeInfoObject::GetNames(MEMBERID member, BSTR* names, UINT maxNames, UI
     return S_OK;
 }
 
-HRESULT TypeInfoObject::GetRefTypeOfImplType(UINT index, HREFTYPE* ref)
+HRESULT TypeInfoObject::ImplTypeField(UINT index, std::size_t field, std::uint32_t& value) const noexcept
 {
-    if (ref == nullptr) {
-        return E_INVALIDARG;
-    }
     const MsftImage& im = image();
     if (index >= im.U16(base() + kTiImplTypeCount)) {
         return TYPE_E_ELEMENTNOTFOUND;
     }
     if (im.KindOf(index_) != TKIND_COCLASS) {
-        *ref = im.U32(base() + kTiDataType1);
+        // The one base of an interface, with no flags.
+        value = field == 0 ? im.U32(base() + kTiDataType1) : 0;
         return S_OK;
     }
     std::size_t record = 0;
     if (!im.ImplRecord(index_, index, record)) {
         return TYPE_E_ELEMENTNOTFOUND;
     }
-    *ref = im.U32(record);
+    value = im.U32(record + field);
     return S_OK;
+}
+
+HRESULT TypeInfoObject::GetRefTypeOfImplType(UINT index, HREFTYPE* ref)
+{
+    if (ref == nullptr) {
+        return E_INVALIDARG;
+    }
+    return ImplTypeField(index, 0, *ref);
 }
 
 HRESULT TypeInfoObject::GetImplTypeFlags(UINT index, INT* flags)
@@ -241,20 +229,10 @@ HRESULT TypeInfoObject::GetImplTypeFlags(UINT index, INT* flags)
     if (flags == nullptr) {
         return E_INVALIDARG;
     }
-    const MsftImage& im = image();
-    if (index >= im.U16(base() + kTiImplTypeCount)) {
-        return TYPE_E_ELEMENTNOTFOUND;
-    }
-    if (im.KindOf(index_) != TKIND_COCLASS) {
-        *flags = 0;
-        return S_OK;
-    }
-    std::size_t record = 0;
-    if (!im.ImplRecord(index_, index, record)) {
-        return TYPE_E_ELEMENTNOTFOUND;
-    }
-    *flags = static_cast<INT>(im.U32(record + 4));
-    return S_OK;
+    std::uint32_t value = 0;
+    const HRESULT hr = ImplTypeField(index, 4, value);
+    *flags = static_cast<INT>(value);
+    return hr;
 }
 
 HRESULT TypeInfoObject::GetDocumentation(MEMBERID member, BSTR* name, BSTR* docString, DWORD* helpContext,
@@ -279,12 +257,26 @@ HRESULT TypeInfoObject::GetRefTypeInfo(HREFTYPE ref, ITypeInfo** info)
         return E_INVALIDARG;
     }
     *info = nullptr;
+    const MsftImage& im = image();
     std::uint32_t index = 0;
-    if (image().TypeIndexOfHref(ref, index)) {
+    if (im.TypeIndexOfHref(ref, index)) {
         return Create(lib_, index, info);
     }
-    // Types of imported libraries would need those libraries, which are not kept here.
-    return (ref & 3) == kHrefImportTag ? TYPE_E_CANTLOADLIBRARY : TYPE_E_ELEMENTNOTFOUND;
+    if (!im.ValidHref(ref)) {
+        return TYPE_E_ELEMENTNOTFOUND;
+    }
+    // A type of an imported library: that library as registered, the type by its GUID.
+    const std::uint32_t impinfo = ref & ~std::uint32_t{3};
+    const std::size_t infoAt = im.SegmentStart(kSegImpInfo) + impinfo;
+    if ((im.U32(infoAt) & kImpInfoIsGuid) == 0) {
+        return TYPE_E_ELEMENTNOTFOUND;
+    }
+    const std::size_t fileAt = im.SegmentStart(kSegImpFiles) + im.U32(infoAt + 4);
+    const std::uint32_t version = im.U32(fileAt + 8);
+    ComPtr<ITypeLib> imported;
+    CORVANE_RETURN_IF_FAILED(LoadRegTypeLib(im.Guid(im.U32(fileAt)), static_cast<WORD>(version & 0xFFFF),
+                                            static_cast<WORD>(version >> 16), im.U32(fileAt + 4), imported.Out()));
+    return imported->GetTypeInfoOfGuid(im.ImportedGuid(impinfo), info);
 }
 
 HRESULT TypeInfoObject::GetContainingTypeLib(ITypeLib** lib, UINT* index)
@@ -360,4 +352,4 @@ HRESULT TypeInfoObject::GetMops(MEMBERID, BSTR* mops)
     return E_NOTIMPL;
 }
 
-}  // namespace corvane::detail
+} // namespace corvane::detail

@@ -40,7 +40,7 @@ HRESULT Document(std::string_view name, std::string_view doc, DWORD context, BST
         *contextOut = context;
     }
     if (helpFileOut != nullptr) {
-        *helpFileOut = nullptr;  // help files are not kept
+        *helpFileOut = nullptr; // help files are not kept
     }
     return S_OK;
 }
@@ -67,26 +67,6 @@ HRESULT TypeLibObject::Create(ByteBuffer bytes, ITypeLib** out) noexcept
     }
     *out = lib;
     return S_OK;
-}
-
-HRESULT TypeLibObject::QueryInterface(REFIID iid, void** out)
-{
-    return QueryFor(this, iid, IID_ITypeLib, out);
-}
-
-ULONG TypeLibObject::AddRef()
-{
-    return ++refs_;
-}
-
-ULONG TypeLibObject::Release()
-{
-    const ULONG left = --refs_;
-    if (left == 0) {
-        this->~TypeLibObject();
-        CorvaneFree(this);
-    }
-    return left;
 }
 
 UINT TypeLibObject::GetTypeInfoCount()
@@ -193,4 +173,4 @@ HRESULT TypeLibObject::FindName(LPOLESTR, ULONG, ITypeInfo**, MEMBERID*, USHORT*
     return E_NOTIMPL;
 }
 
-}  // namespace corvane::detail
+} // namespace corvane::detail

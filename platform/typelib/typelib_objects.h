@@ -13,22 +13,55 @@ namespace corvane::detail {
 
 // Objects of the platform live in platform-allocator memory, so fault
 // injection reaches their creation.
-template <class T, class... Args>
-T* NewObject(Args&&... args) noexcept
+template <class T, class... Args> T* NewObject(Args&&... args) noexcept
 {
     void* memory = CorvaneAlloc(sizeof(T));
     return memory != nullptr ? new (memory) T(static_cast<Args&&>(args)...) : nullptr;
 }
 
-class TypeLibObject final : public ITypeLib {
+// Reference counting and QueryInterface of an object that serves one
+// interface; the last Release destroys and frees it.
+template <class Derived, class Interface, const IID& kIid> class SingleInterfaceObject : public Interface {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (out == nullptr) {
+            return E_POINTER;
+        }
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIid)) {
+            *out = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        const ULONG left = --refs_;
+        if (left == 0) {
+            Derived* self = static_cast<Derived*>(this);
+            self->~Derived();
+            CorvaneFree(self);
+        }
+        return left;
+    }
+
+protected:
+    SingleInterfaceObject() noexcept = default;
+    ~SingleInterfaceObject() = default;
+
+private:
+    std::atomic<ULONG> refs_{1};
+};
+
+class TypeLibObject final : public SingleInterfaceObject<TypeLibObject, ITypeLib, IID_ITypeLib> {
 public:
     // Checks `bytes` and wraps them; *out holds one reference.
     static HRESULT Create(ByteBuffer bytes, ITypeLib** out) noexcept;
     const MsftImage& image() const noexcept { return image_; }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     UINT GetTypeInfoCount() override;
     HRESULT GetTypeInfo(UINT index, ITypeInfo** info) override;
     HRESULT GetTypeInfoType(UINT index, TYPEKIND* kind) override;
@@ -41,23 +74,19 @@ public:
     void ReleaseTLibAttr(TLIBATTR* attr) override;
 
 private:
-    template <class T, class... Args>
-    friend T* NewObject(Args&&... args) noexcept;
+    template <class T, class... Args> friend T* NewObject(Args&&... args) noexcept;
+    friend SingleInterfaceObject;
     TypeLibObject() noexcept = default;
     ~TypeLibObject() = default;
 
-    std::atomic<ULONG> refs_{1};
     MsftImage image_;
 };
 
-class TypeInfoObject final : public ITypeInfo {
+class TypeInfoObject final : public SingleInterfaceObject<TypeInfoObject, ITypeInfo, IID_ITypeInfo> {
 public:
     // *out holds one reference and keeps `lib` alive.
     static HRESULT Create(TypeLibObject* lib, std::uint32_t index, ITypeInfo** out) noexcept;
 
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT GetTypeAttr(TYPEATTR** attr) override;
     HRESULT GetTypeComp(ITypeComp** comp) override;
     HRESULT GetFuncDesc(UINT index, FUNCDESC** desc) override;
@@ -68,8 +97,7 @@ public:
     HRESULT GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* members) override;
     HRESULT Invoke(PVOID instance, MEMBERID member, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, UINT* argError) override;
-    HRESULT GetDocumentation(MEMBERID member, BSTR* name, BSTR* docString, DWORD* helpContext,
-                             BSTR* helpFile) override;
+    HRESULT GetDocumentation(MEMBERID member, BSTR* name, BSTR* docString, DWORD* helpContext, BSTR* helpFile) override;
     HRESULT GetDllEntry(MEMBERID member, INVOKEKIND kind, BSTR* dllName, BSTR* name, WORD* ordinal) override;
     HRESULT GetRefTypeInfo(HREFTYPE ref, ITypeInfo** info) override;
     HRESULT AddressOfMember(MEMBERID member, INVOKEKIND kind, PVOID* address) override;
@@ -81,8 +109,8 @@ public:
     void ReleaseVarDesc(VARDESC* desc) override;
 
 private:
-    template <class T, class... Args>
-    friend T* NewObject(Args&&... args) noexcept;
+    template <class T, class... Args> friend T* NewObject(Args&&... args) noexcept;
+    friend SingleInterfaceObject;
     TypeInfoObject(TypeLibObject* lib, std::uint32_t index) noexcept;
     ~TypeInfoObject();
 
@@ -90,8 +118,9 @@ private:
     std::size_t base() const noexcept { return image().TypeInfo(index_); }
     // Index of the function with `member`, or false.
     bool FindFunction(MEMBERID member, std::uint32_t& function) const noexcept;
+    // Field `field` (0: hreftype, 4: flags) of implemented type `index`.
+    HRESULT ImplTypeField(UINT index, std::size_t field, std::uint32_t& value) const noexcept;
 
-    std::atomic<ULONG> refs_{1};
     TypeLibObject* lib_;
     std::uint32_t index_;
 };
@@ -106,20 +135,4 @@ HRESULT DocumentTypeInfo(const MsftImage& image, std::uint32_t index, BSTR* name
 // Sets *out (when asked for) to a BSTR of the format's 8-bit text; false when out of memory.
 bool SetText(BSTR* out, std::string_view text) noexcept;
 
-// Shared by both objects: their QueryInterface answers.
-template <class Self>
-HRESULT QueryFor(Self* self, REFIID iid, REFIID own, void** out) noexcept
-{
-    if (out == nullptr) {
-        return E_POINTER;
-    }
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, own)) {
-        *out = self;
-        self->AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-}  // namespace corvane::detail
+} // namespace corvane::detail

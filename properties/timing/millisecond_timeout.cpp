@@ -9,7 +9,7 @@ namespace corvane::properties {
 namespace {
 
 // Settings below this say that the configuration holds plain milliseconds.
-constexpr ULONG kDurationFormSetting = 200;
+constexpr ULONG kFirstDurationFormSetting = 200;
 
 } // namespace
 
@@ -30,7 +30,7 @@ HRESULT MillisecondTimeoutProperty::ParseValueText(BSTR* text, VARIANT* out) noe
     if (Failed(asked)) {
         return asked;
     }
-    if (setting.ulVal >= kDurationFormSetting) {
+    if (setting.ulVal >= kFirstDurationFormSetting) {
         return DurationProperty::ParseValueText(text, out);
     }
     Variant count;

@@ -1,3 +1,5 @@
+#include "tests/core/property_fixture.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/test_bases.h"
 
 #include <corvane/core/property_interfaces.h>
@@ -75,6 +77,34 @@ TEST_F(AssignmentTextTest, PropertyThatCannotTellWhetherItAppliesProducesNothing
     EXPECT_EQ(text, nullptr);
 }
 
+TEST_F(AssignmentTextTest, PropertyForAnotherPlatformIsNotStored)
+{
+    struct Case {
+        ULONG platform;
+        bool stored;
+    };
+    // Mask 6 selects the platforms 2 and 4.
+    const Case cases[] = {{4, true}, {2, true}, {1, false}, {0, false}};
+    for (const Case& c : cases) {
+        FakeHost host;
+        host.SetSetting(IHaxMloHostSettings::PlatformSetting, c.platform);
+        ComPtr<TestProperty> property = Make(u"Timeout", MakeText(u"5:00"));
+        property->PlatformMask = 6;
+        ASSERT_EQ(property->Initialize(host.Site()), S_OK);
+        BSTR text = nullptr;
+        EXPECT_EQ(property->GetAssignmentText(&text), S_OK);
+        EXPECT_EQ(text != nullptr, c.stored) << c.platform;
+        if (c.stored) {
+            EXPECT_EQ(std::u16string_view(text), u"Timeout=\"5:00\"");
+        }
+        SysFreeString(text);
+        EXPECT_EQ(property->Terminate(), S_OK);
+        // The final release hands back the host object too.
+        property.Reset();
+        host.ExpectAllReleased();
+    }
+}
+
 TEST_F(AssignmentTextTest, UsesTheResultAndOneTemporaryOnly)
 {
     const ComPtr<TestProperty> property = Make(u"Timeout", MakeText(u"5:00"));
@@ -87,21 +117,13 @@ TEST_F(AssignmentTextTest, UsesTheResultAndOneTemporaryOnly)
 TEST_F(AssignmentTextTest, EveryAllocationFailureEndsInOutOfMemory)
 {
     const ComPtr<TestProperty> property = Make(u"Timeout", MakeText(u"5:00"));
-    for (std::uint32_t failing = 1;; ++failing) {
-        BSTR text = nullptr;
-        CorvaneFailAllocationAfter(failing, FALSE);
-        const HRESULT hr = property->GetAssignmentText(&text);
-        CorvaneFailAllocationAfter(0, FALSE);
-        if (hr == S_OK) {
-            EXPECT_EQ(std::u16string_view(text), u"Timeout=\"5:00\"");
-            SysFreeString(text);
-            EXPECT_GT(failing, 1u);
-            break;
-        }
-        EXPECT_EQ(hr, E_OUTOFMEMORY) << failing;
-        EXPECT_EQ(text, nullptr);
-        ASSERT_LT(failing, 10u);
-    }
+    Bstr text;
+    ForEachAllocationFailure([&] { return property->GetAssignmentText(text.Out()); },
+                             [&](HRESULT hr) {
+                                 EXPECT_EQ(hr, E_OUTOFMEMORY);
+                                 EXPECT_FALSE(text.ok());
+                             });
+    EXPECT_EQ(text.view(), u"Timeout=\"5:00\"");
 }
 
 TEST_F(AssignmentTextTest, MatchNameIgnoresTheCaseOfLetters)

@@ -20,6 +20,8 @@ using core::ProgIdProperty;
 // registrar class, which the platform serves without loading a module.
 constexpr const char16_t* kRegisteredProgId = u"CorvaneTest.Component.2";
 constexpr const char16_t* kRegistrarClsid = u"{44EC053A-400F-11D0-9DCD-00A0C90391D3}";
+// A class identifier text that no registry entry is needed for.
+constexpr const char16_t* kClassIdText = u"{6ED32452-7160-4448-B1FB-10F12841C105}";
 
 class ProgIdPropertyTest : public AllocationCheckedTest {
 protected:
@@ -123,7 +125,7 @@ TEST_F(ProgIdPropertyTest, TextNamingNoClassIsRejected)
 
 TEST_F(ProgIdPropertyTest, ClassIdentifierTextIsAccepted)
 {
-    Variant value = MakeText(u"{6ED32452-7160-4448-B1FB-10F12841C105}");
+    Variant value = MakeText(kClassIdText);
     Variant status;
     ASSERT_EQ(Put(&value, &status), S_OK);
     EXPECT_EQ(status.bVal, 0);
@@ -163,9 +165,11 @@ TEST_F(ProgIdPropertyTest, PutValueWithoutMemoryKeepsTheCallersText)
 
 TEST_F(ProgIdPropertyTest, EveryAllocationFailureOfPutValueStoresNothing)
 {
+    // Made before the failures start. A class identifier text converts
+    // without the registry, so only the property's own allocations count.
+    Variant value = MakeText(kClassIdText);
     ForEachAllocationFailure(
-        [this] {
-            Variant value = MakeText(u"CorvaneTest.Component");
+        [this, &value] {
             Variant status;
             const HRESULT hr = Put(&value, &status);
             if (Failed(hr)) {
@@ -177,7 +181,7 @@ TEST_F(ProgIdPropertyTest, EveryAllocationFailureOfPutValueStoresNothing)
             EXPECT_EQ(hr, E_OUTOFMEMORY);
             EXPECT_EQ(SysStringLen(property->Value.bstrVal), 0u);
         });
-    EXPECT_EQ(std::u16string_view(property->Value.bstrVal), kRegisteredProgId);
+    EXPECT_EQ(std::u16string_view(property->Value.bstrVal), kClassIdText);
 }
 
 TEST_F(ProgIdPropertyTest, CreatesTheClassThatTheNormalisedProgIdNames)

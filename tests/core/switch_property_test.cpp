@@ -1,3 +1,4 @@
+#include "tests/core/property_fixture.h"
 #include "tests/support/test_bases.h"
 
 #include <corvane/core/base_interfaces.h>
@@ -99,19 +100,12 @@ TEST_F(SwitchPropertyTest, AnswersTheSwitchMarker)
 
 TEST_F(SwitchPropertyTest, FailedAllocationWhileBuildingIsReportedAndLeaksNothing)
 {
-    for (std::uint32_t failing = 1;; ++failing) {
-        CorvaneFailAllocationAfter(failing, FALSE);
-        ComPtr<TestSwitch> property = NewProperty<TestSwitch>();
-        CorvaneFailAllocationAfter(0, FALSE);
-        if (property && property->ConstructionResult() == S_OK) {
-            EXPECT_GT(failing, 1u);
-            break;
-        }
-        if (property) {
-            EXPECT_EQ(property->ConstructionResult(), E_OUTOFMEMORY) << failing;
-        }
-        ASSERT_LT(failing, 40u);
-    }
+    ForEachAllocationFailure(
+        [] {
+            const ComPtr<TestSwitch> property = NewProperty<TestSwitch>();
+            return property ? property->ConstructionResult() : E_OUTOFMEMORY;
+        },
+        [](HRESULT hr) { EXPECT_EQ(hr, E_OUTOFMEMORY); });
 }
 
 } // namespace

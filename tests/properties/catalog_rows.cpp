@@ -253,6 +253,22 @@ std::string ClassName(const ::testing::TestParamInfo<ExpectedRow>& row)
     return row.param.className;
 }
 
+// Platform mask 0: every class stores its default, applicable or not.
+TEST_P(CatalogClassTest, AssignmentTextOfTheDefault)
+{
+    const ExpectedRow& row = GetParam();
+    std::u16string value(row.text);
+    if (row.type == VT_BOOL) {
+        value = row.number ? u"True" : u"False";
+    } else if (row.type != VT_BSTR) {
+        const std::string digits = std::to_string(row.number);
+        value.assign(digits.begin(), digits.end());
+    }
+    Bstr text;
+    ASSERT_EQ(property_->GetAssignmentText(text.Out()), S_OK);
+    EXPECT_EQ(text.view(), std::u16string(row.keyName) + u"=\"" + value + u"\"");
+}
+
 TEST_P(CatalogClassTest, InitializeValidatesTheDefaultOnce)
 {
     const ExpectedRow& row = GetParam();

@@ -105,6 +105,24 @@ inline AttributeAnswer GetAttribute(IHaxMloProperty* property, LONG code)
     return answer;
 }
 
+// ParseAssignment with copies of `name` and `text`.
+inline HRESULT ParseAssignment(IHaxMloProperty* property, std::u16string_view name, std::u16string_view text,
+                               VARIANT* out)
+{
+    Bstr nameCopy = Bstr::Copy(name);
+    Bstr textCopy = Bstr::Copy(text);
+    BSTR namePointer = nameCopy.get();
+    BSTR textPointer = textCopy.get();
+    return property->ParseAssignment(&namePointer, &textPointer, out);
+}
+
+inline HRESULT MatchName(IHaxMloProperty* property, std::u16string_view name)
+{
+    Bstr copy = Bstr::Copy(name);
+    BSTR pointer = copy.get();
+    return property->MatchName(&pointer);
+}
+
 struct PutAnswer {
     HRESULT hr;
     Variant status;

@@ -112,12 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, RangeBoundsTest,
 TEST_F(CommClassTest, RetryMatchesItsKeyNameOnly)
 {
     ComPtr<IHaxMloProperty> retry = Create<CorvaneRetryProperty>();
-    Bstr exact = Bstr::Copy(u"retries");
-    Bstr shorter = Bstr::Copy(u"Retry");
-    BSTR name = exact.get();
-    EXPECT_EQ(retry->MatchName(&name), S_OK);
-    name = shorter.get();
-    EXPECT_EQ(retry->MatchName(&name), PROP_E_NAMEMISMATCH);
+    EXPECT_EQ(classtest::MatchName(retry.get(), u"retries"), S_OK);
+    EXPECT_EQ(classtest::MatchName(retry.get(), u"Retry"), PROP_E_NAMEMISMATCH);
 }
 
 TEST_F(CommClassTest, WriteTypeStoresAnyCodeAndListsThree)

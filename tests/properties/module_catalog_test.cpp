@@ -2,10 +2,13 @@
 // version-2 module, each checked against its row and its own marker interface.
 #include "tests/properties/catalog_rows.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/test_bases.h"
 
+#include <corvane/platform/alloc.h>
 #include <corvane/platform/com.h>
 #include <corvane/platform/loader.h>
 
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -135,4 +138,38 @@ CreatedProperty CreateForRow(const ExpectedRow& row)
     return created;
 }
 
+namespace {
+
+class ModuleCreationFailureTest : public test::AllocationCheckedTest,
+                                  public ::testing::WithParamInterface<ExpectedRow> {};
+
+// Out of memory at any allocation of a creation: E_OUTOFMEMORY, no object,
+// nothing left allocated.
+TEST_P(ModuleCreationFailureTest, EveryAllocationFailureRefusesTheObject)
+{
+    IClassFactory* factory = environment->Factory(GetParam().className);
+    ASSERT_NE(factory, nullptr);
+    for (std::uint32_t n = 1;; ++n) {
+        ASSERT_LT(n, 100u);
+        void* out = nullptr;
+        CorvaneFailAllocationAfter(n, FALSE);
+        const HRESULT hr = factory->CreateInstance(nullptr, IID_IHaxMloProperty, &out);
+        CorvaneFailAllocationAfter(0, FALSE);
+        if (Succeeded(hr)) {
+            static_cast<IUnknown*>(out)->Release();
+            break;
+        }
+        EXPECT_EQ(hr, E_OUTOFMEMORY) << "allocation " << n;
+        EXPECT_EQ(out, nullptr);
+    }
+}
+
+std::string ClassName(const ::testing::TestParamInfo<ExpectedRow>& row)
+{
+    return row.param.className;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, ModuleCreationFailureTest, ::testing::ValuesIn(ExpectedCatalog()), ClassName);
+
+} // namespace
 } // namespace corvane::properties::classtest

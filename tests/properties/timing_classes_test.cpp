@@ -87,11 +87,7 @@ protected:
 
     HRESULT Parse(const char16_t* keyName, const char16_t* text, Variant* out)
     {
-        Bstr name = Bstr::Copy(keyName);
-        Bstr value = Bstr::Copy(text);
-        BSTR namePointer = name.get();
-        BSTR valuePointer = value.get();
-        return property_->ParseAssignment(&namePointer, &valuePointer, out);
+        return classtest::ParseAssignment(property_.get(), keyName, text, out);
     }
 
     test::FakeHost host_;
@@ -205,6 +201,7 @@ TEST_P(TimeoutTest, OlderFormOutOfMemory)
         BSTR namePointer = name.get();
         BSTR textPointer = text.get();
         Variant out;
+        // Only the object's own allocations fail: the texts exist already.
         CorvaneFailAllocationAfter(n, FALSE);
         const HRESULT hr = property_->ParseAssignment(&namePointer, &textPointer, &out);
         CorvaneFailAllocationAfter(0, FALSE);
@@ -240,14 +237,10 @@ TEST_F(DurationClassTest, KeyNamesDifferFromClassNames)
 {
     ComPtr<IHaxMloProperty> pollRate = Create<PollRateProperty>();
     ComPtr<IHaxMloProperty> updateRate = Create<UpdateRateProperty>();
-    Bstr pollRateName = Bstr::Copy(u"PollRate");
-    Bstr primaryName = Bstr::Copy(u"PrimaryPollRate");
-    BSTR name = pollRateName.get();
-    EXPECT_EQ(pollRate->MatchName(&name), PROP_E_NAMEMISMATCH);
-    EXPECT_EQ(updateRate->MatchName(&name), S_OK);
-    name = primaryName.get();
-    EXPECT_EQ(pollRate->MatchName(&name), S_OK);
-    EXPECT_EQ(updateRate->MatchName(&name), PROP_E_NAMEMISMATCH);
+    EXPECT_EQ(classtest::MatchName(pollRate.get(), u"PollRate"), PROP_E_NAMEMISMATCH);
+    EXPECT_EQ(classtest::MatchName(updateRate.get(), u"PollRate"), S_OK);
+    EXPECT_EQ(classtest::MatchName(pollRate.get(), u"PrimaryPollRate"), S_OK);
+    EXPECT_EQ(classtest::MatchName(updateRate.get(), u"PrimaryPollRate"), PROP_E_NAMEMISMATCH);
 }
 
 TEST_F(DurationClassTest, AccessTimeCountsItsDefaultOnceValidated)
@@ -277,12 +270,8 @@ TEST_F(DurationClassTest, AssignmentTextOfADefault)
 TEST_F(DurationClassTest, SwitchesReadAndWriteBooleanWords)
 {
     ComPtr<IHaxMloProperty> enabled = Create<EnabledProperty>();
-    Bstr name = Bstr::Copy(u"enabled");
-    Bstr word = Bstr::Copy(u"On");
-    BSTR namePointer = name.get();
-    BSTR wordPointer = word.get();
     Variant value;
-    ASSERT_EQ(enabled->ParseAssignment(&namePointer, &wordPointer, &value), S_OK);
+    ASSERT_EQ(classtest::ParseAssignment(enabled.get(), u"enabled", u"On", &value), S_OK);
     Variant status;
     ASSERT_EQ(enabled->PutValue(&value, &status), S_OK);
     EXPECT_EQ(status.bVal, 0);

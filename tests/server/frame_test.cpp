@@ -2,6 +2,7 @@
 // through its exports. The test module serves every catalogue row with one
 // tiny class; each test that needs a first request uses a row of its own.
 #include "server/class_catalog_v2.h"
+#include "tests/server/controlling_object.h"
 #include "tests/server/loaded_module.h"
 
 #include <corvane/core/property_interfaces.h>
@@ -54,28 +55,6 @@ protected:
 };
 
 LoadedModule* FrameTest::module_ = nullptr;
-
-// A controlling object that counts its own references and hands every
-// request but IUnknown to the inner object (when `forward` is set).
-class Outer final : public IUnknown {
-public:
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        *out = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown)) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        return forward && inner ? inner->QueryInterface(iid, out) : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
-
-    ULONG references = 1;
-    IUnknown* inner = nullptr;
-    bool forward = true;
-};
 
 TEST_F(FrameTest, FreshModuleCanUnload)
 {
@@ -183,7 +162,7 @@ TEST_F(FrameTest, CreateInstanceRefusals)
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(Locks(), before);
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IHaxMloProperty, nullptr), E_POINTER);
-    Outer outer;
+    ControllingObject outer;
     out = &out;
     EXPECT_EQ(factory->CreateInstance(&outer, IID_IHaxMloProperty, &out), CLASS_E_NOAGGREGATION);
     EXPECT_EQ(out, nullptr);
@@ -195,7 +174,7 @@ TEST_F(FrameTest, AggregatedInstanceCountsOnItsController)
 {
     ComPtr<IClassFactory> factory = Factory(6);
     ASSERT_TRUE(factory);
-    Outer outer;
+    ControllingObject outer;
     ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)), S_OK);
     factory.Reset();
     EXPECT_EQ(Locks(), 1);
@@ -248,7 +227,7 @@ TEST_F(FrameTest, InstanceCreationOutOfMemoryAtEveryAllocation)
     ASSERT_TRUE(factory);
     for (const bool aggregated : {false, true}) {
         SCOPED_TRACE(aggregated ? "aggregated" : "plain");
-        Outer outer;
+        ControllingObject outer;
         for (std::uint32_t n = 1;; ++n) {
             ASSERT_LT(n, 100u);
             const std::int64_t live = CorvaneLiveAllocations();

@@ -258,6 +258,21 @@ TEST_F(RegistrationTest, PathWithoutSeparatorFailsTheRewrite)
     EXPECT_EQ(StringValue(kTypeLibKey + u"\\0\\win32"), u"CorvaneProperties.dll");
 }
 
+// A path too long for the module's 260-character buffer would be cut short;
+// nothing is registered under a cut path.
+TEST_F(RegistrationTest, OverlongModulePathRegistersNothing)
+{
+    const fs::path place = fs::path(std::string(150, 'a')) / std::string(150, 'b') / "CorvaneProperties.dll";
+    const auto module = LoadCopy(kFrameModulePath, place);
+    ASSERT_GE(Text(scratch_ / place).size(), 260u);
+    EXPECT_EQ(module->registerServer(), E_FAIL);
+    for (const ClassIdentity* row : v2::kClasses) {
+        ExpectRowAbsent(*row);
+    }
+    EXPECT_FALSE(KeyExists(kTypeLibKey));
+    EXPECT_EQ(module->unregisterServer(), S_OK);
+}
+
 // With every allocation failing the registrar cannot be created: nothing is
 // written, and unregistration still reports success.
 TEST_F(RegistrationTest, NoRegistrarNoKeys)

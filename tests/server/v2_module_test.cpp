@@ -1,6 +1,7 @@
 // The classes the version-2 module serves: each row creates the class whose
 // key name the catalogue gives, answers its interface list, and aggregates.
 #include "server/class_catalog_v2.h"
+#include "tests/server/controlling_object.h"
 #include "tests/server/loaded_module.h"
 
 #include <corvane/core/property_interfaces.h>
@@ -27,19 +28,6 @@ protected:
 };
 
 LoadedModule* V2ModuleTest::module_ = nullptr;
-
-// A controlling object that answers IUnknown itself and nothing else.
-class Outer final : public IUnknown {
-public:
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        *out = IsEqualIID(iid, IID_IUnknown) ? this : nullptr;
-        return *out ? (AddRef(), S_OK) : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
-    ULONG references = 1;
-};
 
 TEST_F(V2ModuleTest, ServedRowsCreateTheirClass)
 {
@@ -69,7 +57,7 @@ TEST_F(V2ModuleTest, ServedRowsCreateTheirClass)
         ASSERT_EQ(key.vt, VT_BSTR);
         EXPECT_EQ(std::u16string_view(key.bstrVal), Widen(row->keyName));
 
-        Outer outer;
+        ControllingObject outer;
         ComPtr<IUnknown> inner;
         ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, inner.OutVoid()), S_OK);
         ComPtr<IHaxMloPropertyBase> contained;

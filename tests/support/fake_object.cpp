@@ -1,7 +1,9 @@
 #include "tests/support/fake_object.h"
 
-#include <cstdio>
+#include <corvane/platform/com.h>
+
 #include <gtest/gtest.h>
+#include <string>
 
 namespace corvane::test {
 
@@ -64,11 +66,9 @@ FakeInterfaceBase* FakeObject::Find(REFIID iid) const
 
 std::string GuidText(const GUID& guid)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2,
-                  guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-                  guid.Data4[6], guid.Data4[7]);
-    return text;
+    OLECHAR wide[40] = {};
+    StringFromGUID2(guid, wide, 40);
+    return std::string(wide, wide + std::char_traits<char16_t>::length(wide));
 }
 
 } // namespace corvane::test

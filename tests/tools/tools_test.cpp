@@ -1,22 +1,19 @@
-#include <gtest/gtest.h>
+#include "tests/platform/resources/test_files.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
+using corvane::test::Env;
 
 struct Outcome {
     int exitCode;
-    std::string output;  // stdout and stderr
+    std::string output; // stdout and stderr
 };
 
 Outcome RunTool(const std::string& command)
@@ -100,12 +97,12 @@ TEST(DumpToolTest, PrintsTheLibraryOfAModule)
 {
     const Outcome out = RunTool(Env("TOOLS_TEST_TLBDUMP") + " " + Env("TOOLS_TEST_TYPELIB_MODULE"));
     EXPECT_EQ(out.exitCode, 0) << out.output;
-    for (const char* line : {"uuid(67AA8532-E791-4907-8A5F-B8FA18288872)", "version(2.0)",
-                             "helpstring(\"SampleProperties 2.0 Type Library\")", "library SAMPLEPROPERTIESLib",
-                             "coclass SampleIpAddressProperty", "[default] interface ISampleIpAddressProperty;",
-                             "cancreate", "interface ISampleIpAddressProperty",
-                             "[propget, id(0x60010000), helpstring(\"property IpAddress\")]",
-                             "HRESULT IpAddress([out, retval] ULONG* pVal);"}) {
+    for (const char* line :
+         {"uuid(67AA8532-E791-4907-8A5F-B8FA18288872)", "version(2.0)",
+          "helpstring(\"SampleProperties 2.0 Type Library\")", "library SAMPLEPROPERTIESLib",
+          "coclass SampleIpAddressProperty", "[default] interface ISampleIpAddressProperty;", "cancreate",
+          "interface ISampleIpAddressProperty", "[propget, id(0x60010000), helpstring(\"property IpAddress\")]",
+          "HRESULT IpAddress([out, retval] ULONG* pVal);"}) {
         EXPECT_TRUE(Contains(out.output, line)) << line << "\n" << out.output;
     }
 }
@@ -136,4 +133,4 @@ TEST(CompilerToolTest, CompilesAndRefusesDescriptions)
     EXPECT_TRUE(Contains(out.output, "cannot open")) << out.output;
 }
 
-}  // namespace
+} // namespace

@@ -43,4 +43,4 @@ std::string DescribeHresult(HRESULT hr)
     return name.empty() ? std::string(code) : std::string(code) + " (" + std::string(name) + ")";
 }
 
-}  // namespace corvane::tools
+} // namespace corvane::tools

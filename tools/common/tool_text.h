@@ -14,4 +14,4 @@ std::string Utf8(std::u16string_view text);
 // The HRESULT as 0x%08X with its symbolic name when it has one.
 std::string DescribeHresult(HRESULT hr);
 
-}  // namespace corvane::tools
+} // namespace corvane::tools

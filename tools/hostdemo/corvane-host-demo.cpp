@@ -168,7 +168,7 @@ std::string Describe(const VARIANT& value)
     }
 }
 
-// Creates the class of `progId`, stores `valueText` through the host's
+// Creates the class of `progId`, offers `valueText` through the host's
 // two steps (parse, then put) and prints the object's assignment text. At
 // the end every reference is gone and the module agrees it may be unloaded.
 int RoundTrip(const std::string& progId, const std::string& valueText)
@@ -208,7 +208,7 @@ int RoundTrip(const std::string& progId, const std::string& valueText)
         ok = Report(property->ParseAssignment(&nameText, &valueBstr, &parsed), "ParseAssignment") &&
              Report(property->PutValue(&parsed, &verdict), "PutValue");
         if (ok) {
-            std::printf("  stored %s, status %s\n", Describe(parsed).c_str(), Describe(verdict).c_str());
+            std::printf("  parsed %s, PutValue status %s\n", Describe(parsed).c_str(), Describe(verdict).c_str());
             Bstr assignment;
             ok = Report(property->GetAssignmentText(assignment.Out()), "GetAssignmentText");
             std::printf("  assignment text: %s\n", Utf8(assignment.view()).c_str());
@@ -233,7 +233,7 @@ int FullDemo()
     int failures = ListClasses();
     std::printf("== a deadband within its range\n");
     failures += RoundTrip("CorvaneProperties.DeadbandProperty", "42");
-    std::printf("== a deadband outside its range (stored with a rejecting status)\n");
+    std::printf("== a deadband outside its range (rejected: the value stays)\n");
     failures += RoundTrip("CorvaneProperties.DeadbandProperty", "250");
     std::printf("== a poll rate\n");
     failures += RoundTrip("CorvaneProperties.PollRateProperty", "1000");

@@ -91,8 +91,7 @@ int Run(const char* argument, bool unregister)
     const std::u16string path = Utf16(resolved);
     HMODULE module = LoadLibraryW(path.c_str());
     if (module == nullptr) {
-        std::fprintf(stderr, "corvane-regsvr: %s: cannot be loaded as a module (error %u)\n", argument,
-                     GetLastError());
+        std::fprintf(stderr, "corvane-regsvr: %s: cannot be loaded as a module (error %u)\n", argument, GetLastError());
         return 1;
     }
     const char* entryName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
@@ -113,7 +112,7 @@ int Run(const char* argument, bool unregister)
     return Succeeded(hr) ? 0 : 1;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

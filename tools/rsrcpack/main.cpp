@@ -42,7 +42,8 @@ std::optional<std::uint32_t> ParseNumber(const std::string& text)
 std::string NormalizeType(const std::string& type)
 {
     const std::string digits = type.starts_with('#') ? type.substr(1) : type;
-    if (const auto number = ParseNumber(digits); number && digits.find_first_not_of("0123456789") == std::string::npos) {
+    if (const auto number = ParseNumber(digits);
+        number && digits.find_first_not_of("0123456789") == std::string::npos) {
         return "#" + std::to_string(*number);
     }
     return type;
@@ -92,8 +93,8 @@ bool ReadEntries(const char* manifestPath, std::vector<Entry>& entries)
                     std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {})};
         for (const Entry& other : entries) {
             if (other.type == entry.type && other.id == entry.id && other.language == entry.language) {
-                std::fprintf(stderr, "corvane-rsrcpack: duplicate resource %s %u language 0x%04X\n",
-                             entry.type.c_str(), entry.id, entry.language);
+                std::fprintf(stderr, "corvane-rsrcpack: duplicate resource %s %u language 0x%04X\n", entry.type.c_str(),
+                             entry.id, entry.language);
                 return false;
             }
         }
@@ -141,7 +142,7 @@ std::vector<std::uint8_t> Pack(const std::vector<Entry>& entries)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

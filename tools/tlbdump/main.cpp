@@ -39,13 +39,20 @@ struct FlagName {
 };
 
 constexpr FlagName kTypeFlags[] = {
-    {TYPEFLAG_FAPPOBJECT, "appobject"},   {TYPEFLAG_FCANCREATE, "cancreate"},
-    {TYPEFLAG_FLICENSED, "licensed"},     {TYPEFLAG_FPREDECLID, "predeclid"},
-    {TYPEFLAG_FHIDDEN, "hidden"},         {TYPEFLAG_FCONTROL, "control"},
-    {TYPEFLAG_FDUAL, "dual"},             {TYPEFLAG_FNONEXTENSIBLE, "nonextensible"},
-    {TYPEFLAG_FOLEAUTOMATION, "oleautomation"}, {TYPEFLAG_FRESTRICTED, "restricted"},
-    {TYPEFLAG_FAGGREGATABLE, "aggregatable"}, {TYPEFLAG_FREPLACEABLE, "replaceable"},
-    {TYPEFLAG_FDISPATCHABLE, "dispatchable"}, {TYPEFLAG_FREVERSEBIND, "reversebind"},
+    {TYPEFLAG_FAPPOBJECT, "appobject"},
+    {TYPEFLAG_FCANCREATE, "cancreate"},
+    {TYPEFLAG_FLICENSED, "licensed"},
+    {TYPEFLAG_FPREDECLID, "predeclid"},
+    {TYPEFLAG_FHIDDEN, "hidden"},
+    {TYPEFLAG_FCONTROL, "control"},
+    {TYPEFLAG_FDUAL, "dual"},
+    {TYPEFLAG_FNONEXTENSIBLE, "nonextensible"},
+    {TYPEFLAG_FOLEAUTOMATION, "oleautomation"},
+    {TYPEFLAG_FRESTRICTED, "restricted"},
+    {TYPEFLAG_FAGGREGATABLE, "aggregatable"},
+    {TYPEFLAG_FREPLACEABLE, "replaceable"},
+    {TYPEFLAG_FDISPATCHABLE, "dispatchable"},
+    {TYPEFLAG_FREVERSEBIND, "reversebind"},
     {TYPEFLAG_FPROXY, "proxy"},
 };
 constexpr FlagName kLibFlags[] = {{LIBFLAG_FRESTRICTED, "restricted"},
@@ -56,12 +63,13 @@ constexpr FlagName kImplFlags[] = {{IMPLTYPEFLAG_FDEFAULT, "default"},
                                    {IMPLTYPEFLAG_FSOURCE, "source"},
                                    {IMPLTYPEFLAG_FRESTRICTED, "restricted"},
                                    {IMPLTYPEFLAG_FDEFAULTVTABLE, "defaultvtable"}};
-constexpr FlagName kParamFlags[] = {{PARAMFLAG_FIN, "in"},     {PARAMFLAG_FOUT, "out"},
-                                    {PARAMFLAG_FLCID, "lcid"}, {PARAMFLAG_FRETVAL, "retval"},
+constexpr FlagName kParamFlags[] = {{PARAMFLAG_FIN, "in"},
+                                    {PARAMFLAG_FOUT, "out"},
+                                    {PARAMFLAG_FLCID, "lcid"},
+                                    {PARAMFLAG_FRETVAL, "retval"},
                                     {PARAMFLAG_FOPT, "optional"}};
 
-template <std::size_t N>
-std::vector<std::string> FlagNames(const FlagName (&table)[N], std::uint32_t flags)
+template <std::size_t N> std::vector<std::string> FlagNames(const FlagName (&table)[N], std::uint32_t flags)
 {
     std::vector<std::string> names;
     for (const FlagName& f : table) {
@@ -240,8 +248,7 @@ int Dump(const char* file)
     }
     TLIBATTR* attr = nullptr;
     Bstr name, doc;
-    if (Failed(lib->GetLibAttr(&attr)) ||
-        Failed(lib->GetDocumentation(-1, name.Out(), doc.Out(), nullptr, nullptr))) {
+    if (Failed(lib->GetLibAttr(&attr)) || Failed(lib->GetDocumentation(-1, name.Out(), doc.Out(), nullptr, nullptr))) {
         std::fprintf(stderr, "corvane-tlbdump: %s: out of memory\n", file);
         return 1;
     }
@@ -250,8 +257,8 @@ int Dump(const char* file)
         "uuid(" + GuidText(attr->guid) + ")",
         "version(" + std::to_string(attr->wMajorVerNum) + "." + std::to_string(attr->wMinorVerNum) + ")",
         "lcid(" + Hex(attr->lcid) + ")",
-        std::string("syskind(") +
-            (static_cast<unsigned>(attr->syskind) < 4 ? kSysKinds[attr->syskind] : "unknown") + ")"};
+        std::string("syskind(") + (static_cast<unsigned>(attr->syskind) < 4 ? kSysKinds[attr->syskind] : "unknown") +
+            ")"};
     if (doc.size() > 0) {
         attributes.push_back("helpstring(" + Quoted(doc) + ")");
     }
@@ -273,7 +280,7 @@ int Dump(const char* file)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -58,4 +58,4 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace corvane::tlb
+} // namespace corvane::tlb

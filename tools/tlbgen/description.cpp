@@ -1,5 +1,7 @@
 #include "tools/tlbgen/description.h"
 
+#include "tools/tlbgen/ascii_case.h"
+
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -15,28 +17,58 @@ struct NamedValue {
 };
 
 constexpr NamedValue kTypeNames[] = {
-    {"VOID", 24},        {"HRESULT", 25},   {"SCODE", 10},     {"LONG", 3},       {"I4", 3},
-    {"ULONG", 19},       {"UI4", 19},       {"INT", 22},       {"UINT", 23},      {"SHORT", 2},
-    {"I2", 2},           {"USHORT", 18},    {"UI2", 18},       {"BYTE", 17},      {"UI1", 17},
-    {"CHAR", 16},        {"I1", 16},        {"LONGLONG", 20},  {"I8", 20},        {"ULONGLONG", 21},
-    {"UI8", 21},         {"FLOAT", 4},      {"R4", 4},         {"DOUBLE", 5},     {"R8", 5},
-    {"CY", 6},           {"DATE", 7},       {"BSTR", 8},       {"IDISPATCH", 9},  {"DISPATCH", 9},
-    {"VARIANT_BOOL", 11}, {"BOOL", 11},     {"VARIANT", 12},   {"IUNKNOWN", 13},  {"UNKNOWN", 13},
-    {"DECIMAL", 14},     {"LPSTR", 30},     {"LPWSTR", 31},    {"INT_PTR", 37},   {"UINT_PTR", 38},
+    {"VOID", 24},
+    {"HRESULT", 25},
+    {"SCODE", 10},
+    {"LONG", 3},
+    {"I4", 3},
+    {"ULONG", 19},
+    {"UI4", 19},
+    {"INT", 22},
+    {"UINT", 23},
+    {"SHORT", 2},
+    {"I2", 2},
+    {"USHORT", 18},
+    {"UI2", 18},
+    {"BYTE", 17},
+    {"UI1", 17},
+    {"CHAR", 16},
+    {"I1", 16},
+    {"LONGLONG", 20},
+    {"I8", 20},
+    {"ULONGLONG", 21},
+    {"UI8", 21},
+    {"FLOAT", 4},
+    {"R4", 4},
+    {"DOUBLE", 5},
+    {"R8", 5},
+    {"CY", 6},
+    {"DATE", 7},
+    {"BSTR", 8},
+    {"IDISPATCH", 9},
+    {"DISPATCH", 9},
+    {"VARIANT_BOOL", 11},
+    {"BOOL", 11},
+    {"VARIANT", 12},
+    {"IUNKNOWN", 13},
+    {"UNKNOWN", 13},
+    {"DECIMAL", 14},
+    {"LPSTR", 30},
+    {"LPWSTR", 31},
+    {"INT_PTR", 37},
+    {"UINT_PTR", 38},
 };
 
 constexpr NamedValue kTypeFlags[] = {
-    {"appobject", 0x1},   {"cancreate", 0x2},      {"licensed", 0x4},       {"predeclid", 0x8},
-    {"hidden", 0x10},     {"control", 0x20},       {"dual", 0x40},          {"nonextensible", 0x80},
-    {"oleautomation", 0x100}, {"restricted", 0x200}, {"aggregatable", 0x400}, {"replaceable", 0x800},
+    {"appobject", 0x1},       {"cancreate", 0x2},      {"licensed", 0x4},       {"predeclid", 0x8},
+    {"hidden", 0x10},         {"control", 0x20},       {"dual", 0x40},          {"nonextensible", 0x80},
+    {"oleautomation", 0x100}, {"restricted", 0x200},   {"aggregatable", 0x400}, {"replaceable", 0x800},
     {"dispatchable", 0x1000}, {"reversebind", 0x2000}, {"proxy", 0x4000},
 };
 
-constexpr NamedValue kLibFlags[] = {
-    {"restricted", 0x1}, {"control", 0x2}, {"hidden", 0x4}, {"hasdiskimage", 0x8}};
+constexpr NamedValue kLibFlags[] = {{"restricted", 0x1}, {"control", 0x2}, {"hidden", 0x4}, {"hasdiskimage", 0x8}};
 
-constexpr NamedValue kImplFlags[] = {
-    {"default", 0x1}, {"source", 0x2}, {"restricted", 0x4}, {"defaultvtable", 0x8}};
+constexpr NamedValue kImplFlags[] = {{"default", 0x1}, {"source", 0x2}, {"restricted", 0x4}, {"defaultvtable", 0x8}};
 
 constexpr NamedValue kParamFlags[] = {{"in", 0x1}, {"out", 0x2}, {"lcid", 0x4}, {"retval", 0x8}, {"optional", 0x10}};
 
@@ -47,17 +79,6 @@ constexpr NamedValue kSysKinds[] = {{"win16", 0}, {"win32", 1}, {"mac", 2}, {"wi
 struct ParseError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-std::string Upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
 
 std::vector<std::string> Tokenize(std::string_view line)
 {
@@ -107,11 +128,10 @@ std::uint32_t Number(const std::string& text)
     return value;
 }
 
-template <std::size_t N>
-std::optional<std::uint32_t> Lookup(const NamedValue (&table)[N], std::string_view name)
+template <std::size_t N> std::optional<std::uint32_t> Lookup(const NamedValue (&table)[N], std::string_view name)
 {
     for (const NamedValue& entry : table) {
-        if (Upper(entry.name) == Upper(name)) {
+        if (UpperAscii(entry.name) == UpperAscii(name)) {
             return entry.value;
         }
     }
@@ -249,7 +269,7 @@ public:
             type.interfaces.push_back({t[1], FlagsOf(kImplFlags, t, 2)});
         } else if (keyword == "base") {
             need(2);
-            CurrentInterface().baseInterface = t[1];
+            CurrentInterface().baseInterface = t[1] == "none" ? std::string() : t[1];
         } else if (keyword == "method") {
             need(5);
             TypeModel& type = CurrentInterface();
@@ -257,8 +277,8 @@ public:
             if (!kind) {
                 throw ParseError("unknown invoke kind \"" + t[3] + "\"");
             }
-            type.functions.push_back(FunctionModel{t[1], static_cast<std::int32_t>(Number(t[2])),
-                                                   static_cast<InvokeKind>(*kind), {}, TypeOf(t[4]), {}});
+            type.functions.push_back(FunctionModel{
+                t[1], static_cast<std::int32_t>(Number(t[2])), static_cast<InvokeKind>(*kind), {}, TypeOf(t[4]), {}});
             target_ = Target::Method;
         } else if (keyword == "param") {
             need(3);
@@ -296,7 +316,7 @@ private:
     Target target_ = Target::Library;
 };
 
-}  // namespace
+} // namespace
 
 std::string_view VarTypeName(std::uint16_t vt) noexcept
 {
@@ -334,4 +354,4 @@ bool ParseDescription(std::string_view text, LibraryModel& model, std::string& e
     return true;
 }
 
-}  // namespace corvane::tlb
+} // namespace corvane::tlb

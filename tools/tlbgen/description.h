@@ -12,7 +12,8 @@
 //     version <major>.<minor>
 //     implements <interface> [default] [source] [restricted] [defaultvtable]
 //   interface <name> <iid>
-//     base <interface>        (IUnknown: the one of the imported library)
+//     base <interface>        (IUnknown: the one of the imported library;
+//                              none: a root interface without a base)
 //     flags dual oleautomation ...
 //     method <name> <member id> func|propget|propput|propputref <return type>
 //       param <name> <type> [in] [out] [retval] [lcid] [optional]
@@ -36,4 +37,4 @@ bool ParseDescription(std::string_view text, LibraryModel& model, std::string& e
 // an empty view for one it has no name for.
 std::string_view VarTypeName(std::uint16_t vt) noexcept;
 
-}  // namespace corvane::tlb
+} // namespace corvane::tlb

@@ -64,7 +64,9 @@ struct TypeModel {
     std::uint16_t majorVersion = 0;
     std::uint16_t minorVersion = 0;
     // Interfaces: the base is IUnknown of the imported standard library when
-    // `baseInterface` is "IUnknown", otherwise an interface of this library.
+    // `baseInterface` is "IUnknown", none when it is empty (a root interface
+    // such as the standard library's own IUnknown), otherwise an interface of
+    // this library.
     std::string baseInterface = "IUnknown";
     std::vector<FunctionModel> functions;
     // Coclasses.

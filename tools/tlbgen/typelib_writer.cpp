@@ -2,6 +2,7 @@
 // segment directory, the segments in directory order, then one member block
 // per type that has functions.
 #include "platform/typelib/msft_format.h"
+#include "tools/tlbgen/ascii_case.h"
 #include "tools/tlbgen/byte_writer.h"
 #include "tools/tlbgen/typelib_model.h"
 
@@ -26,17 +27,6 @@ constexpr std::uint32_t kCallStd = 4;
 struct ModelError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-std::string Upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
 
 std::array<std::uint8_t, 16> GuidBytes(const GUID& g)
 {
@@ -88,18 +78,15 @@ public:
     }
 
 private:
-    std::uint32_t TypeInfoOffset(std::size_t index) const
-    {
-        return static_cast<std::uint32_t>(index * kTypeInfoSize);
-    }
+    std::uint32_t TypeInfoOffset(std::size_t index) const { return static_cast<std::uint32_t>(index * kTypeInfoSize); }
 
     ByteWriter& Seg(Segment s) { return segments_[s]; }
 
     std::optional<std::size_t> FindType(std::string_view name) const
     {
-        const std::string key = Upper(name);
+        const std::string key = UpperAscii(name);
         for (std::size_t i = 0; i < model_.types.size(); ++i) {
-            if (Upper(model_.types[i].name) == key) {
+            if (UpperAscii(model_.types[i].name) == key) {
                 return i;
             }
         }
@@ -119,7 +106,7 @@ private:
         std::map<std::string, std::size_t> seen;
         for (const TypeModel& type : model_.types) {
             CheckName(type.name, "type");
-            if (!seen.emplace(Upper(type.name), 0).second) {
+            if (!seen.emplace(UpperAscii(type.name), 0).second) {
                 throw ModelError("type \"" + type.name + "\" is defined twice");
             }
             for (const FunctionModel& f : type.functions) {
@@ -143,14 +130,14 @@ private:
                     }
                 }
             } else if (type.kind == TypeKind::Interface) {
-                (void)InheritedFunctions(i);  // checks the chain of bases
+                (void)InheritedFunctions(i); // checks the chain of bases
             } else {
                 throw ModelError("type \"" + type.name + "\" has an unsupported kind");
             }
         }
     }
 
-    bool BaseIsImported(const TypeModel& type) const { return Upper(type.baseInterface) == "IUNKNOWN"; }
+    bool BaseIsImported(const TypeModel& type) const { return UpperAscii(type.baseInterface) == "IUNKNOWN"; }
 
     // Methods of the bases of interface `index` (IUnknown's three at the root).
     std::uint32_t InheritedFunctions(std::size_t index) const
@@ -164,6 +151,9 @@ private:
             }
             if (BaseIsImported(type)) {
                 return total + 3;
+            }
+            if (type.baseInterface.empty()) {
+                return total;
             }
             const auto base = FindType(type.baseInterface);
             if (!base || model_.types[*base].kind != TypeKind::Interface) {
@@ -192,7 +182,7 @@ private:
     std::uint32_t AddName(const std::string& name, std::uint32_t hreftype, std::uint32_t flags)
     {
         ByteWriter& seg = Seg(kSegName);
-        const std::string key = Upper(name);
+        const std::string key = UpperAscii(name);
         if (const auto found = names_.find(key); found != names_.end()) {
             if (seg.GetU32(found->second) == kNone && hreftype != kNone) {
                 seg.PutU32(found->second, hreftype);
@@ -268,8 +258,7 @@ private:
         }
         const std::uint32_t offset = TypeInfoOffset(index);
         const std::uint32_t alignment = pointerSize_;
-        seg.PutU32(at + kTiTypeKind, static_cast<std::uint32_t>(type.kind) |
-                                         alignment << kTypeKindAlignmentShift |
+        seg.PutU32(at + kTiTypeKind, static_cast<std::uint32_t>(type.kind) | alignment << kTypeKindAlignmentShift |
                                          static_cast<std::uint32_t>(index) << 16);
         seg.PutU32(at + kTiMemOffset, kNone);
         seg.PutU32(at + kTiRes4, 3);
@@ -322,17 +311,15 @@ private:
         }
         ByteWriter& seg = Seg(kSegTypeInfo);
         const std::size_t at = TypeInfoOffset(index);
-        std::uint32_t parentHref = 0;
-        if (BaseIsImported(type)) {
-            parentHref = ImportedUnknown() | kHrefImportTag;
-        } else {
-            parentHref = TypeInfoOffset(*FindType(type.baseInterface));
-        }
         seg.PutU32(at + kTiElementCount, own);
-        seg.PutU16(at + kTiImplTypeCount, 1);
         seg.PutU16(at + kTiVftSize, static_cast<std::uint16_t>((inherited + own) * pointerSize_));
-        seg.PutU32(at + kTiDataType1, parentHref);
-        seg.PutU32(at + kTiDataType2, inherited << 16 | 1);
+        if (!type.baseInterface.empty()) {
+            const std::uint32_t parentHref = BaseIsImported(type) ? ImportedUnknown() | kHrefImportTag
+                                                                  : TypeInfoOffset(*FindType(type.baseInterface));
+            seg.PutU16(at + kTiImplTypeCount, 1);
+            seg.PutU32(at + kTiDataType1, parentHref);
+            seg.PutU32(at + kTiDataType2, inherited << 16 | 1);
+        }
         if (own > 0) {
             BuildMemberBlock(index, inherited);
         }
@@ -349,8 +336,7 @@ private:
             const std::size_t start = records.size();
             const bool hasHelp = !f.helpString.empty();
             const std::size_t optionalInts = hasHelp ? 2 : 0;
-            const std::size_t size =
-                kFuncRecordFixedSize + 4 * optionalInts + kParameterInfoSize * f.parameters.size();
+            const std::size_t size = kFuncRecordFixedSize + 4 * optionalInts + kParameterInfoSize * f.parameters.size();
             if (f.parameters.size() > 0x7FFF) {
                 throw ModelError("function \"" + f.name + "\" has too many parameters");
             }
@@ -368,7 +354,7 @@ private:
             records.AppendU16(static_cast<std::uint16_t>(f.parameters.size()));
             records.AppendU16(0);
             if (hasHelp) {
-                records.AppendU32(0);  // help context
+                records.AppendU32(0); // help context
                 records.AppendU32(AddString(f.helpString));
             }
             for (const ParameterModel& p : f.parameters) {
@@ -502,7 +488,7 @@ private:
     std::uint32_t libHelp_ = kNone;
 };
 
-}  // namespace
+} // namespace
 
 WriteResult WriteTypeLibrary(const LibraryModel& model)
 {
@@ -517,4 +503,4 @@ WriteResult WriteTypeLibrary(const LibraryModel& model)
     return result;
 }
 
-}  // namespace corvane::tlb
+} // namespace corvane::tlb

@@ -53,7 +53,7 @@ TEST(Loader, OtherNamesMustBePaths)
     EXPECT_EQ(LoadLibraryW(u"/nonexistent/module.so"), nullptr);
 }
 
-TEST(Loader, ModuleFileNamesAreTruncatedLikeTheOriginal)
+TEST(Loader, ModuleFileNamesOfShortBuffersAreTruncated)
 {
     const std::u16string full = ModuleFile(nullptr);
     char exe[4096];

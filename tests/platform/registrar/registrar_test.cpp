@@ -2,6 +2,7 @@
 // scripts from strings, files and module resources.
 #include "tests/platform/registry/registry_fixture.h"
 
+#include <corvane/platform/alloc.h>
 #include <corvane/platform/com.h>
 #include <corvane/platform/com_ptr.h>
 #include <corvane/platform/registrar.h>
@@ -264,6 +265,13 @@ TEST_F(Registrar, ResourceScriptsAreReadFromTheModuleFile)
 
 TEST_F(Registrar, IsAPlainObjectOfItsOwnClass)
 {
+    ComPtr<IRegistrar> second;
+    CorvaneFailAllocationAfter(1, FALSE);
+    EXPECT_EQ(CoCreateInstance(CLSID_Registrar, nullptr, CLSCTX_INPROC_SERVER, IID_IRegistrar, second.OutVoid()),
+              E_OUTOFMEMORY);
+    CorvaneFailAllocationAfter(0, FALSE);
+    EXPECT_FALSE(second);
+
     ComPtr<IClassFactory> factory;
     ASSERT_EQ(CoGetClassObject(CLSID_Registrar, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.OutVoid()),
               S_OK);

@@ -1,6 +1,8 @@
 // Keys, values, paths, handles and access rights of the Reg* functions.
 #include "tests/platform/registry/registry_fixture.h"
 
+#include <corvane/platform/alloc.h>
+
 #include <cstring>
 
 namespace corvane::testing {
@@ -182,6 +184,22 @@ TEST_F(RegistryApi, HandlesOfDeletedKeysAndUnknownHandlesAreRefused)
     EXPECT_EQ(RegCloseKey(reinterpret_cast<HKEY>(&notAHandle)), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegOpenKeyExW(reinterpret_cast<HKEY>(&notAHandle), u"x", 0, KEY_READ, child.Out()), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegCloseKey(HKEY_CLASSES_ROOT), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryApi, AHandleThatCannotBeAllocatedIsReported)
+{
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"A", nullptr, u"v"), ERROR_SUCCESS);
+    const auto live = CorvaneLiveAllocations();
+    RegKey key;
+    CorvaneFailAllocationAfter(1, FALSE);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, KEY_READ, key.Out()), ERROR_OUTOFMEMORY);
+    CorvaneFailAllocationAfter(0, FALSE);
+    EXPECT_FALSE(key);
+    EXPECT_EQ(CorvaneLiveAllocations(), live);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, KEY_READ, key.Out()), ERROR_SUCCESS);
+    EXPECT_EQ(CorvaneLiveAllocations(), live + 1) << "an open handle is a live allocation";
+    key.Reset();
+    EXPECT_EQ(CorvaneLiveAllocations(), live);
 }
 
 TEST_F(RegistryApi, ValuesOfEveryTypeKeepTheirBytes)

@@ -13,6 +13,14 @@ std::string Problem()
     return buffer;
 }
 
+// Makes the store read the file again: a copy under a new inode replaces it.
+void ReplaceWithCopy(const std::string& path)
+{
+    const std::string copy = path + ".copy";
+    std::filesystem::copy_file(path, copy);
+    std::filesystem::rename(copy, path);
+}
+
 TEST_F(RegistryFile, IsTheEditorsExportFormat)
 {
     ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"CLSID\\{1}", nullptr, u"Say \"hi\" C:\\x"), ERROR_SUCCESS);
@@ -79,10 +87,7 @@ TEST_F(RegistryFile, LongBinaryValuesWrapAndReadBack)
     for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         EXPECT_LE(end - start, 80u);
     }
-    // A second copy of the file with another inode makes the store read it again.
-    const std::string copy = RegistryPath() + ".copy";
-    std::filesystem::copy_file(RegistryPath(), copy);
-    std::filesystem::rename(copy, RegistryPath());
+    ReplaceWithCopy(RegistryPath());
     const auto loads = CorvaneRegistryFileLoads();
     std::vector<BYTE> out(256);
     DWORD size = 256;
@@ -90,6 +95,23 @@ TEST_F(RegistryFile, LongBinaryValuesWrapAndReadBack)
     EXPECT_EQ(CorvaneRegistryFileLoads(), loads + 1);
     out.resize(size);
     EXPECT_EQ(out, bytes);
+}
+
+TEST_F(RegistryFile, OddNamesSurviveTheFile)
+{
+    const std::vector<std::u16string> names = {u"a]b", u" lead", u"trail ",  u"quote\"",         u";semi",
+                                               u"[x",  u"@",     u"tab\tin", u"\u00e9\U0001F600"};
+    for (const auto& name : names) {
+        const std::u16string path = u"Odd\\" + name;
+        ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, path.c_str(), name.c_str(), u"v\\\"" + name), ERROR_SUCCESS);
+    }
+    ReplaceWithCopy(RegistryPath());
+    const auto loads = CorvaneRegistryFileLoads();
+    for (const auto& name : names) {
+        const std::u16string path = u"Odd\\" + name;
+        EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, path.c_str(), name.c_str()), u"v\\\"" + name);
+    }
+    EXPECT_EQ(CorvaneRegistryFileLoads(), loads + 1);
 }
 
 class MalformedRegistryFile : public RegistryTest, public ::testing::WithParamInterface<const char*> {};
@@ -133,6 +155,34 @@ TEST_F(RegistryFile, AMissingOrEmptyFileIsAnEmptyRegistry)
     WriteFile("\n  \n");
     EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, KEY_READ, key.Out()), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(Problem(), "");
+}
+
+TEST_F(RegistryFile, WithoutTheVariableTheFileIsInTheUsersConfigFolder)
+{
+    const std::string home = RegistryPath() + ".home";
+    const std::string config = RegistryPath() + ".config";
+    const char* savedHome = std::getenv("HOME");
+    const std::string oldHome = savedHome ? savedHome : "";
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> oldConfig = savedConfig ? std::optional<std::string>(savedConfig) : std::nullopt;
+    ::unsetenv("CORVANE_REGISTRY");
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", "", 1);
+    EXPECT_EQ(SetString(HKEY_CLASSES_ROOT, u"InHome", nullptr, u"h"), ERROR_SUCCESS);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    EXPECT_EQ(SetString(HKEY_CLASSES_ROOT, u"InConfig", nullptr, u"c"), ERROR_SUCCESS);
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"InHome"));
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"InHome"));
+    ::setenv("HOME", oldHome.c_str(), 1);
+    if (oldConfig) {
+        ::setenv("XDG_CONFIG_HOME", oldConfig->c_str(), 1);
+    }
+    ::setenv("CORVANE_REGISTRY", RegistryPath().c_str(), 1);
+    EXPECT_TRUE(std::filesystem::exists(home + "/.config/corvane/registry.reg"));
+    EXPECT_TRUE(std::filesystem::exists(config + "/corvane/registry.reg"));
+    std::filesystem::remove_all(home);
+    std::filesystem::remove_all(config);
 }
 
 TEST_F(RegistryFile, MissingFoldersAreCreatedAndNoTemporaryFileStays)

@@ -67,15 +67,20 @@ protected:
         if (RegOpenKeyExW(root, path, 0, KEY_READ, key.Out()) != ERROR_SUCCESS) {
             return std::nullopt;
         }
-        char16_t buffer[1024];
-        DWORD size = sizeof buffer;
+        DWORD size = 0;
         DWORD type = 0;
-        if (RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) !=
-                ERROR_SUCCESS ||
-            type != REG_SZ) {
+        if (RegQueryValueExW(key.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ) {
             return std::nullopt;
         }
-        return std::u16string(buffer, size / sizeof(char16_t) - (size >= 2 && buffer[size / 2 - 1] == 0 ? 1 : 0));
+        std::u16string text(size / sizeof(char16_t), u'\0');
+        if (RegQueryValueExW(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size) !=
+            ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        if (!text.empty() && text.back() == u'\0') {
+            text.pop_back();
+        }
+        return text;
     }
 
     static bool KeyExists(HKEY root, const char16_t* path)

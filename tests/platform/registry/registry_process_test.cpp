@@ -87,6 +87,32 @@ TEST_F(RegistryProcesses, TwoProcessesWritingAtOnceLoseNothing)
     }
 }
 
+TEST_F(RegistryProcesses, AReaderNeverSeesAHalfWrittenFile)
+{
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Stable", nullptr, u"s"), ERROR_SUCCESS);
+    const pid_t writer = Spawn([] {
+        for (int i = 0; i < 60; ++i) {
+            // Values of growing size, so that every version differs in length.
+            const std::u16string value(static_cast<std::size_t>(i) * 50, u'x');
+            if (SetString(HKEY_CLASSES_ROOT, u"Growing", nullptr, value) != ERROR_SUCCESS) {
+                return 1;
+            }
+        }
+        return 0;
+    });
+    int torn = 0;
+    int status = 0;
+    while (::waitpid(writer, &status, WNOHANG) == 0) {
+        if (GetString(HKEY_CLASSES_ROOT, u"Stable") != u"s") {
+            ++torn;
+        }
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Growing"), std::u16string(59 * 50, u'x'));
+}
+
 TEST_F(RegistryProcesses, ThreadsReadAndWriteSafely)
 {
     constexpr int kThreads = 4;

@@ -1,10 +1,5 @@
 #include "tests/platform/resources/elf_image.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
-
 namespace corvane::test {
 
 void PutU16(Bytes& out, std::size_t at, std::uint16_t value)
@@ -61,7 +56,7 @@ Bytes BuildElf(const std::vector<NamedSection>& sections, bool wide)
     std::copy(std::begin(ident), std::end(ident), out.begin());
 
     Bytes names(1, 0);
-    std::vector<std::pair<std::size_t, std::size_t>> placed;  // offset, name offset
+    std::vector<std::pair<std::size_t, std::size_t>> placed; // offset, name offset
     for (const NamedSection& section : sections) {
         placed.emplace_back(out.size(), names.size());
         names.insert(names.end(), section.name.begin(), section.name.end());
@@ -129,25 +124,4 @@ ElfLayoutInfo DescribeElf(const Bytes& elf)
     return {offset, wide ? 64u : 40u};
 }
 
-std::string WriteTempFile(const std::string& name, const Bytes& bytes)
-{
-    const char* base = std::getenv("TMPDIR");
-    const std::string path = std::string(base != nullptr ? base : "/tmp") + "/corvane-" +
-                             std::to_string(::getpid()) + "-" + name;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
-Bytes ReadWholeFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
-}
-
-std::u16string Widen(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
-}  // namespace corvane::test
+} // namespace corvane::test

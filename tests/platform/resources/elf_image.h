@@ -2,6 +2,8 @@
 // hand the reader both well-formed and damaged files.
 #pragma once
 
+#include "tests/platform/resources/test_files.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,7 +30,7 @@ Bytes BuildResourceImage(const std::vector<RawResource>& resources);
 struct NamedSection {
     std::string name;
     Bytes data;
-    std::uint32_t type = 1;  // PROGBITS
+    std::uint32_t type = 1; // PROGBITS
 };
 
 // A relocatable-style ELF file (64-bit or 32-bit, little-endian) holding the
@@ -42,8 +44,4 @@ struct ElfLayoutInfo {
 };
 ElfLayoutInfo DescribeElf(const Bytes& elf);
 
-std::string WriteTempFile(const std::string& name, const Bytes& bytes);
-Bytes ReadWholeFile(const std::string& path);
-std::u16string Widen(const std::string& text);
-
-}  // namespace corvane::test
+} // namespace corvane::test

@@ -3,20 +3,13 @@
 #include <corvane/platform/alloc.h>
 #include <corvane/platform/resource.h>
 
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace corvane::test {
 namespace {
-
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 struct ReadResult {
     HRESULT hr;
@@ -39,8 +32,7 @@ ReadResult Read(const std::string& path, const char* type, UINT id, INT language
 }
 
 // Test names from the cases' descriptions.
-template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& param)
+template <class Case> std::string CaseName(const testing::TestParamInfo<Case>& param)
 {
     std::string name = param.param.what;
     for (char& c : name) {
@@ -56,7 +48,7 @@ struct EmbeddedCase {
     const char* type;
     UINT id;
     INT language;
-    const char* file;  // below the data folder, or "generated"
+    const char* file; // below the data folder, or "generated"
 };
 
 class EmbeddedResourceTest : public testing::TestWithParam<EmbeddedCase> {};
@@ -64,9 +56,8 @@ class EmbeddedResourceTest : public testing::TestWithParam<EmbeddedCase> {};
 TEST_P(EmbeddedResourceTest, ReadsBackTheFileItWasBuiltFrom)
 {
     const EmbeddedCase& c = GetParam();
-    const std::string expectedPath = std::string(c.file) == "generated"
-                                         ? Env("RESOURCE_TEST_GENERATED")
-                                         : Env("RESOURCE_TEST_DATA") + "/" + c.file;
+    const std::string expectedPath =
+        std::string(c.file) == "generated" ? Env("RESOURCE_TEST_GENERATED") : Env("RESOURCE_TEST_DATA") + "/" + c.file;
     const ReadResult result = Read(Env("RESOURCE_TEST_MODULE"), c.type, c.id, c.language);
     ASSERT_EQ(result.hr, S_OK);
     EXPECT_EQ(result.data, ReadWholeFile(expectedPath));
@@ -217,29 +208,30 @@ TEST_P(DamagedElfTest, FailsAsBadModule)
 // Section 1 is .rsrc, the last one the name table.
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedElfTest,
-    testing::Values(
-        ElfDamage{"big endian", [](Bytes& b, const ElfLayoutInfo&) { b[5] = 2; }},
-        ElfDamage{"unknown class", [](Bytes& b, const ElfLayoutInfo&) { b[4] = 3; }},
-        ElfDamage{"section table outside", [](Bytes& b, const ElfLayoutInfo&) { PutU64(b, 0x28, b.size()); }},
-        ElfDamage{"no section table", [](Bytes& b, const ElfLayoutInfo&) { PutU64(b, 0x28, 0); }},
-        ElfDamage{"short section entries", [](Bytes& b, const ElfLayoutInfo&) { PutU16(b, 0x3A, 8); }},
-        ElfDamage{"too many sections", [](Bytes& b, const ElfLayoutInfo&) { PutU16(b, 0x3C, 0x7FFF); }},
-        ElfDamage{"name table index", [](Bytes& b, const ElfLayoutInfo&) { PutU16(b, 0x3E, 9); }},
-        ElfDamage{"section offset outside",
-                  [](Bytes& b, const ElfLayoutInfo& l) {
-                      PutU64(b, l.sectionHeaderOffset + l.sectionHeaderSize + 0x18, 0xFFFFFFFFFFFFull);
-                  }},
-        ElfDamage{"section size outside",
-                  [](Bytes& b, const ElfLayoutInfo& l) {
-                      PutU64(b, l.sectionHeaderOffset + l.sectionHeaderSize + 0x20, b.size());
-                  }},
-        ElfDamage{"section without file bytes",
-                  [](Bytes& b, const ElfLayoutInfo& l) {
-                      PutU32(b, l.sectionHeaderOffset + l.sectionHeaderSize + 4, 8);
-                  }},
-        ElfDamage{"name table outside", [](Bytes& b, const ElfLayoutInfo& l) {
-                      PutU64(b, l.sectionHeaderOffset + 2 * l.sectionHeaderSize + 0x20, 0xFFFFFFFFull);
-                  }}),
+    testing::Values(ElfDamage{"big endian", [](Bytes& b, const ElfLayoutInfo&) { b[5] = 2; }},
+                    ElfDamage{"unknown class", [](Bytes& b, const ElfLayoutInfo&) { b[4] = 3; }},
+                    ElfDamage{"section table outside",
+                              [](Bytes& b, const ElfLayoutInfo&) { PutU64(b, 0x28, b.size()); }},
+                    ElfDamage{"no section table", [](Bytes& b, const ElfLayoutInfo&) { PutU64(b, 0x28, 0); }},
+                    ElfDamage{"short section entries", [](Bytes& b, const ElfLayoutInfo&) { PutU16(b, 0x3A, 8); }},
+                    ElfDamage{"too many sections", [](Bytes& b, const ElfLayoutInfo&) { PutU16(b, 0x3C, 0x7FFF); }},
+                    ElfDamage{"name table index", [](Bytes& b, const ElfLayoutInfo&) { PutU16(b, 0x3E, 9); }},
+                    ElfDamage{"section offset outside",
+                              [](Bytes& b, const ElfLayoutInfo& l) {
+                                  PutU64(b, l.sectionHeaderOffset + l.sectionHeaderSize + 0x18, 0xFFFFFFFFFFFFull);
+                              }},
+                    ElfDamage{"section size outside",
+                              [](Bytes& b, const ElfLayoutInfo& l) {
+                                  PutU64(b, l.sectionHeaderOffset + l.sectionHeaderSize + 0x20, b.size());
+                              }},
+                    ElfDamage{"section without file bytes",
+                              [](Bytes& b, const ElfLayoutInfo& l) {
+                                  PutU32(b, l.sectionHeaderOffset + l.sectionHeaderSize + 4, 8);
+                              }},
+                    ElfDamage{"name table outside",
+                              [](Bytes& b, const ElfLayoutInfo& l) {
+                                  PutU64(b, l.sectionHeaderOffset + 2 * l.sectionHeaderSize + 0x20, 0xFFFFFFFFull);
+                              }}),
     CaseName<ElfDamage>);
 
 TEST(ResourceFileTest, TwoResourceSectionsAreRejected)
@@ -249,5 +241,5 @@ TEST(ResourceFileTest, TwoResourceSectionsAreRejected)
     EXPECT_EQ(Read(WriteTempFile("two.so", elf), "TYPELIB", 1).hr, kBadModule);
 }
 
-}  // namespace
-}  // namespace corvane::test
+} // namespace
+} // namespace corvane::test

@@ -1,9 +1,5 @@
 #include "tests/platform/typelib/typelib_fixture.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <unistd.h>
-
 namespace corvane::test {
 
 using namespace corvane::tlb;
@@ -17,22 +13,23 @@ LibraryModel SampleModel()
     m.minorVersion = 0;
     m.helpString = "SampleProperties 2.0 Type Library";
 
-    const auto coclass = [](std::string name, const char* clsid, std::vector<ImplementedInterface> impls) {
+    // A type named, identified and documented the way the server's are.
+    const auto type = [](TypeKind kind, std::string name, const char* guid) {
         TypeModel t;
-        t.kind = TypeKind::CoClass;
-        t.helpString = name + " Class";
+        t.kind = kind;
+        t.helpString = name + (kind == TypeKind::CoClass ? " Class" : " Interface");
         t.name = std::move(name);
-        ParseGuid(clsid, t.guid);
+        ParseGuid(guid, t.guid);
+        return t;
+    };
+    const auto coclass = [&](std::string name, const char* clsid, std::vector<ImplementedInterface> impls) {
+        TypeModel t = type(TypeKind::CoClass, std::move(name), clsid);
         t.typeFlags = kTypeFlagCanCreate;
         t.interfaces = std::move(impls);
         return t;
     };
-    const auto iface = [](std::string name, const char* iid, std::vector<FunctionModel> functions) {
-        TypeModel t;
-        t.kind = TypeKind::Interface;
-        t.helpString = name + " Interface";
-        t.name = std::move(name);
-        ParseGuid(iid, t.guid);
+    const auto iface = [&](std::string name, const char* iid, std::vector<FunctionModel> functions) {
+        TypeModel t = type(TypeKind::Interface, std::move(name), iid);
         t.functions = std::move(functions);
         return t;
     };
@@ -69,8 +66,8 @@ LibraryModel SampleModel()
     derived.majorVersion = 1;
     derived.minorVersion = 2;
     m.types.push_back(std::move(derived));
-    m.types.push_back(coclass("SampleDerived", "{BE660BA1-B585-4390-8EC5-A07EEA607CBB}",
-                              {{"ISampleDerived", kImplTypeFlagDefault}}));
+    m.types.push_back(
+        coclass("SampleDerived", "{BE660BA1-B585-4390-8EC5-A07EEA607CBB}", {{"ISampleDerived", kImplTypeFlagDefault}}));
     return m;
 }
 
@@ -80,30 +77,9 @@ Bytes SampleBytes()
     return result.bytes;
 }
 
-std::string Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string WriteTemp(const std::string& name, const Bytes& bytes)
-{
-    const char* base = std::getenv("TMPDIR");
-    const std::string path =
-        std::string(base != nullptr ? base : "/tmp") + "/corvane-tl-" + std::to_string(::getpid()) + "-" + name;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
-std::u16string Wide(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
 HRESULT LoadFrom(const std::string& path, ComPtr<ITypeLib>& lib)
 {
-    const std::u16string wide = Wide(path);
+    const std::u16string wide = Widen(path);
     return LoadTypeLib(wide.c_str(), lib.Out());
 }
 
@@ -116,13 +92,6 @@ std::uint32_t U32(const Bytes& b, std::size_t at)
 std::uint16_t U16(const Bytes& b, std::size_t at)
 {
     return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
-}
-
-void PutU32(Bytes& b, std::size_t at, std::uint32_t value)
-{
-    for (std::size_t i = 0; i < 4; ++i) {
-        b.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
-    }
 }
 
 std::size_t SegmentEntry(const Bytes& b, std::size_t index)
@@ -140,4 +109,4 @@ std::size_t SegmentLength(const Bytes& b, std::size_t index)
     return U32(b, SegmentEntry(b, index) + 4);
 }
 
-}  // namespace corvane::test
+} // namespace corvane::test

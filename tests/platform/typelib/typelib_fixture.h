@@ -2,6 +2,7 @@
 // serves, temporary files, and raw reads of a compiled image.
 #pragma once
 
+#include "tests/platform/resources/elf_image.h"
 #include "tools/tlbgen/typelib_model.h"
 
 #include <corvane/platform/com_ptr.h>
@@ -13,8 +14,6 @@
 
 namespace corvane::test {
 
-using Bytes = std::vector<std::uint8_t>;
-
 inline constexpr GUID kSampleLibId = {0x67AA8532, 0xE791, 0x4907, {0x8A, 0x5F, 0xB8, 0xFA, 0x18, 0x28, 0x88, 0x72}};
 
 // Three coclasses and four interfaces: the property-get of the server's
@@ -23,19 +22,14 @@ inline constexpr GUID kSampleLibId = {0x67AA8532, 0xE791, 0x4907, {0x8A, 0x5F, 0
 tlb::LibraryModel SampleModel();
 Bytes SampleBytes();
 
-std::string Env(const char* name);
-std::string WriteTemp(const std::string& name, const Bytes& bytes);
-std::u16string Wide(const std::string& text);
-
 HRESULT LoadFrom(const std::string& path, ComPtr<ITypeLib>& lib);
 
 std::uint32_t U32(const Bytes& b, std::size_t at);
 std::uint16_t U16(const Bytes& b, std::size_t at);
-void PutU32(Bytes& b, std::size_t at, std::uint32_t value);
 // Start of segment `index` as the directory states it.
 std::size_t SegmentStart(const Bytes& b, std::size_t index);
 std::size_t SegmentLength(const Bytes& b, std::size_t index);
 // File offset of the directory entry of segment `index`.
 std::size_t SegmentEntry(const Bytes& b, std::size_t index);
 
-}  // namespace corvane::test
+} // namespace corvane::test

@@ -3,12 +3,11 @@
 #include "tests/platform/typelib/typelib_fixture.h"
 #include "tools/tlbgen/description.h"
 
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <set>
 
@@ -29,16 +28,16 @@ TEST(TypeLibFormatTest, HeaderAndDirectory)
     const Bytes b = SampleBytes();
     EXPECT_EQ(U32(b, 0x00), 0x5446534Du);
     EXPECT_EQ(U32(b, 0x04), 0x00010002u);
-    EXPECT_EQ(U32(b, 0x0C), 0u);            // no locale
-    EXPECT_EQ(U32(b, 0x14), 0x41u);         // SYS_WIN32, no help file
-    EXPECT_EQ(U32(b, 0x18), 2u);            // 2.0
-    EXPECT_EQ(U32(b, 0x20), 7u);            // typeinfos
-    EXPECT_EQ(U32(b, 0x3C), kNone);         // help file
-    EXPECT_EQ(U32(b, 0x40), kNone);         // custom data
+    EXPECT_EQ(U32(b, 0x0C), 0u);    // no locale
+    EXPECT_EQ(U32(b, 0x14), 0x41u); // SYS_WIN32, no help file
+    EXPECT_EQ(U32(b, 0x18), 2u);    // 2.0
+    EXPECT_EQ(U32(b, 0x20), 7u);    // typeinfos
+    EXPECT_EQ(U32(b, 0x3C), kNone); // help file
+    EXPECT_EQ(U32(b, 0x40), kNone); // custom data
     EXPECT_EQ(U32(b, 0x44), 0x20u);
     EXPECT_EQ(U32(b, 0x48), 0x80u);
-    EXPECT_EQ(U32(b, 0x4C), kNone);         // no IDispatch imported
-    EXPECT_EQ(U32(b, 0x50), 1u);            // one impinfo
+    EXPECT_EQ(U32(b, 0x4C), kNone); // no IDispatch imported
+    EXPECT_EQ(U32(b, 0x50), 1u);    // one impinfo
     for (std::uint32_t i = 0; i < 7; ++i) {
         EXPECT_EQ(U32(b, 0x54 + 4 * i), 0x64 * i);
     }
@@ -55,7 +54,7 @@ TEST(TypeLibFormatTest, HeaderAndDirectory)
     EXPECT_EQ(SegmentLength(b, kSegGuidHash), 0x80u);
     EXPECT_EQ(SegmentLength(b, kSegNameHash), 0x200u);
     EXPECT_EQ(SegmentLength(b, kSegTypeInfo), 7u * 0x64);
-    EXPECT_EQ(U32(b, SegmentEntry(b, 10)), kNone);  // no array descriptions
+    EXPECT_EQ(U32(b, SegmentEntry(b, 10)), kNone); // no array descriptions
 }
 
 TEST(TypeLibFormatTest, ImportOfTheStandardLibrary)
@@ -65,8 +64,8 @@ TEST(TypeLibFormatTest, ImportOfTheStandardLibrary)
     const std::size_t guids = SegmentStart(b, kSegGuid);
     const GUID stdole = {0x00020430, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
     EXPECT_EQ(std::memcmp(&b[guids + U32(b, file)], &stdole, 16), 0);
-    EXPECT_EQ(U32(b, guids + U32(b, file) + 16), 2u);  // hreftype of an imported library
-    EXPECT_EQ(U32(b, file + 8), 0x00000002u);          // 2.0
+    EXPECT_EQ(U32(b, guids + U32(b, file) + 16), 2u); // hreftype of an imported library
+    EXPECT_EQ(U32(b, file + 8), 0x00000002u);         // 2.0
     EXPECT_EQ(U16(b, file + 12), (11 << 2) | 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[file + 14]), 11), "stdole2.tlb");
     EXPECT_EQ(SegmentLength(b, kSegImpFiles), 28u);
@@ -76,14 +75,14 @@ TEST(TypeLibFormatTest, ImportOfTheStandardLibrary)
     EXPECT_EQ(U32(b, info + 4), 0u);
     const std::size_t unknown = guids + U32(b, info + 8);
     EXPECT_EQ(std::memcmp(&b[unknown], &IID_IUnknown, 16), 0);
-    EXPECT_EQ(U32(b, unknown + 16), 1u);  // impinfo 0, plus one
+    EXPECT_EQ(U32(b, unknown + 16), 1u); // impinfo 0, plus one
 
     const std::size_t iface = TypeInfoAt(b, 1);
-    EXPECT_EQ(U32(b, iface + 0x54), 1u);           // impinfo 0 | 1
-    EXPECT_EQ(U32(b, iface + 0x58), 0x00030001u);  // 3 inherited methods, 1 parent
+    EXPECT_EQ(U32(b, iface + 0x54), 1u);          // impinfo 0 | 1
+    EXPECT_EQ(U32(b, iface + 0x58), 0x00030001u); // 3 inherited methods, 1 parent
     EXPECT_EQ(U16(b, iface + 0x4C), 1);
     EXPECT_EQ(U16(b, iface + 0x4E), 12);
-    EXPECT_EQ(U32(b, iface + 0x04), kNone);         // no members
+    EXPECT_EQ(U32(b, iface + 0x04), kNone); // no members
     EXPECT_EQ(U32(b, iface + 0x00), 3u | 4u << 11 | 1u << 16);
 }
 
@@ -91,7 +90,7 @@ TEST(TypeLibFormatTest, CoclassReferenceRecords)
 {
     const Bytes b = SampleBytes();
     const std::size_t coclass = TypeInfoAt(b, 2);
-    EXPECT_EQ(U32(b, coclass + 0x30), 2u);  // TYPEFLAG_FCANCREATE
+    EXPECT_EQ(U32(b, coclass + 0x30), 2u); // TYPEFLAG_FCANCREATE
     EXPECT_EQ(U16(b, coclass + 0x4C), 2);
     const std::size_t refs = SegmentStart(b, kSegRefTable);
     const std::size_t first = refs + U32(b, coclass + 0x54);
@@ -108,7 +107,7 @@ TEST(TypeLibFormatTest, PropertyGetRecordAsTheFormatFixesIt)
 {
     const Bytes b = SampleBytes();
     const std::size_t iface = TypeInfoAt(b, 3);
-    EXPECT_EQ(U32(b, iface + 0x18), 1u);  // one function
+    EXPECT_EQ(U32(b, iface + 0x18), 1u); // one function
     EXPECT_EQ(U16(b, iface + 0x4E), 16);
     const std::size_t block = U32(b, iface + 0x04);
     ASSERT_NE(block, kNone);
@@ -129,7 +128,7 @@ TEST(TypeLibFormatTest, PropertyGetRecordAsTheFormatFixesIt)
     EXPECT_EQ(U32(b, tables), 0x60010000u);
     const std::size_t name = SegmentStart(b, kSegName) + U32(b, tables + 4);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[name + 12]), b[name + 8]), "IpAddress");
-    EXPECT_EQ(U32(b, name), 3u * 0x64);  // owned by its interface
+    EXPECT_EQ(U32(b, name), 3u * 0x64); // owned by its interface
     EXPECT_EQ(U32(b, tables + 8), 0u);
 }
 
@@ -140,13 +139,17 @@ struct HashCase {
 
 TEST(TypeLibFormatTest, NameHashOfTheSystem)
 {
-    const HashCase cases[] = {{"IUnknown", 0x10885B}, {"IpAddress", 0x102582},
-                              {"pVal", 0x10ECC4},     {"CORVANEPROPERTIESLib", 0x1081BA},
-                              {"IHaxMloCorvaneIpAddressProperty", 0x100975}, {"WY/wy", 0x10277F},
-                              {"a", 0x101058},        {"", 0x107015}};
+    const HashCase cases[] = {{"IUnknown", 0x10885B},
+                              {"IpAddress", 0x102582},
+                              {"pVal", 0x10ECC4},
+                              {"CORVANEPROPERTIESLib", 0x1081BA},
+                              {"IHaxMloCorvaneIpAddressProperty", 0x100975},
+                              {"WY/wy", 0x10277F},
+                              {"a", 0x101058},
+                              {"", 0x107015}};
     for (const HashCase& c : cases) {
         EXPECT_EQ(LHashValOfNameSysA(SYS_WIN32, 0, c.name), c.hash) << c.name;
-        EXPECT_EQ(LHashValOfNameSys(SYS_WIN32, 0x0409, Wide(c.name).c_str()), c.hash) << c.name;
+        EXPECT_EQ(LHashValOfNameSys(SYS_WIN32, 0x0409, Widen(c.name).c_str()), c.hash) << c.name;
     }
     EXPECT_EQ(LHashValOfNameSysA(SYS_WIN32, 0, "ipaddress"), LHashValOfNameSysA(SYS_WIN32, 0, "IPADDRESS"));
     EXPECT_EQ(LHashValOfNameSysA(SYS_WIN32, 0, "W"), LHashValOfNameSysA(SYS_WIN32, 0, "V"));
@@ -172,7 +175,7 @@ TEST(TypeLibFormatTest, EveryNameSitsInItsHashChain)
             EXPECT_TRUE(chained.insert(at).second);
         }
     }
-    EXPECT_EQ(chained.size(), U32(b, 0x30));  // every name, once
+    EXPECT_EQ(chained.size(), U32(b, 0x30)); // every name, once
     std::uint32_t chars = 0;
     for (const std::uint32_t at : chained) {
         chars += b[names + at + 8];
@@ -197,7 +200,7 @@ TEST(TypeLibFormatTest, EveryGuidSitsInItsHashChainWithItsOwner)
         }
     }
     EXPECT_EQ(chained.size(), SegmentLength(b, kSegGuid) / 24);
-    EXPECT_EQ(U32(b, guids + U32(b, 0x08) + 16), static_cast<std::uint32_t>(-2));  // the LIBID
+    EXPECT_EQ(U32(b, guids + U32(b, 0x08) + 16), static_cast<std::uint32_t>(-2)); // the LIBID
     for (std::uint32_t i = 0; i < 7; ++i) {
         EXPECT_EQ(U32(b, guids + U32(b, TypeInfoAt(b, i) + 0x2C) + 16), 0x64 * i);
     }
@@ -207,10 +210,10 @@ TEST(TypeLibFormatTest, EveryTruncationFailsCleanly)
 {
     const Bytes full = SampleBytes();
     ComPtr<ITypeLib> lib;
-    ASSERT_EQ(LoadFrom(WriteTemp("full.tlb", full), lib), S_OK);
+    ASSERT_EQ(LoadFrom(WriteTempFile("full.tlb", full), lib), S_OK);
     for (std::size_t length = 0; length < full.size(); ++length) {
         const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
-        EXPECT_EQ(LoadFrom(WriteTemp("cut.tlb", cut), lib), TYPE_E_CANTLOADLIBRARY) << "length " << length;
+        EXPECT_EQ(LoadFrom(WriteTempFile("cut.tlb", cut), lib), TYPE_E_CANTLOADLIBRARY) << "length " << length;
     }
 }
 
@@ -226,7 +229,7 @@ TEST_P(DamagedLibraryTest, IsRefused)
     Bytes b = SampleBytes();
     GetParam().apply(b);
     ComPtr<ITypeLib> lib;
-    EXPECT_EQ(LoadFrom(WriteTemp("damaged.tlb", b), lib), TYPE_E_CANTLOADLIBRARY);
+    EXPECT_EQ(LoadFrom(WriteTempFile("damaged.tlb", b), lib), TYPE_E_CANTLOADLIBRARY);
 }
 
 std::size_t IpAddressRecord(const Bytes& b)
@@ -236,32 +239,32 @@ std::size_t IpAddressRecord(const Bytes& b)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedLibraryTest,
-    testing::Values(
-        Damage{"magic", [](Bytes& b) { b[0] = 'X'; }},
-        Damage{"version tag", [](Bytes& b) { PutU32(b, 4, 0x00010003); }},
-        Damage{"typeinfo count", [](Bytes& b) { PutU32(b, 0x20, 0x40000000); }},
-        Damage{"typeinfo offset", [](Bytes& b) { PutU32(b, 0x58, 0x65); }},
-        Damage{"segment outside", [](Bytes& b) { PutU32(b, SegmentEntry(b, kSegName) + 4, 0x7FFFFFFF); }},
-        Damage{"typeinfo segment short", [](Bytes& b) { PutU32(b, SegmentEntry(b, kSegTypeInfo) + 4, 0x64); }},
-        Damage{"library name", [](Bytes& b) { PutU32(b, 0x38, 0x100000); }},
-        Damage{"library GUID", [](Bytes& b) { PutU32(b, 0x08, 0x100000); }},
-        Damage{"type name", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 1) + 0x34, 0xFFFFFF0); }},
-        Damage{"doc string", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 1) + 0x3C, 0xFFFFFF0); }},
-        Damage{"type kind", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 1), 0x0F); }},
-        Damage{"member block", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 3) + 0x04, 0x7FFFFFF0); }},
-        Damage{"function count", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 3) + 0x18, 0xFFFF); }},
-        Damage{"record size", [](Bytes& b) { PutU32(b, IpAddressRecord(b), 0x7FFF); }},
-        Damage{"argument count", [](Bytes& b) { b[IpAddressRecord(b) + 20] = 0x40; }},
-        Damage{"return type", [](Bytes& b) { PutU32(b, IpAddressRecord(b) + 4, 0x7FFF0000); }},
-        Damage{"looping pointer",
-               [](Bytes& b) {
-                   const std::size_t desc = SegmentStart(b, kSegTypeDesc);
-                   PutU32(b, desc + 4, 0);  // VT_PTR to itself
-               }},
-        Damage{"base reference", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 1) + 0x54, 0x65); }},
-        Damage{"impinfo reference", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 1) + 0x54, 0x1001); }},
-        Damage{"coclass chain", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 2) + 0x54, 0x1000); }},
-        Damage{"coclass count", [](Bytes& b) { b[TypeInfoAt(b, 2) + 0x4C] = 3; }}),
+    testing::Values(Damage{"magic", [](Bytes& b) { b[0] = 'X'; }},
+                    Damage{"version tag", [](Bytes& b) { PutU32(b, 4, 0x00010003); }},
+                    Damage{"typeinfo count", [](Bytes& b) { PutU32(b, 0x20, 0x40000000); }},
+                    Damage{"typeinfo offset", [](Bytes& b) { PutU32(b, 0x58, 0x65); }},
+                    Damage{"segment outside", [](Bytes& b) { PutU32(b, SegmentEntry(b, kSegName) + 4, 0x7FFFFFFF); }},
+                    Damage{"typeinfo segment short",
+                           [](Bytes& b) { PutU32(b, SegmentEntry(b, kSegTypeInfo) + 4, 0x64); }},
+                    Damage{"library name", [](Bytes& b) { PutU32(b, 0x38, 0x100000); }},
+                    Damage{"library GUID", [](Bytes& b) { PutU32(b, 0x08, 0x100000); }},
+                    Damage{"type name", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 1) + 0x34, 0xFFFFFF0); }},
+                    Damage{"doc string", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 1) + 0x3C, 0xFFFFFF0); }},
+                    Damage{"type kind", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 1), 0x0F); }},
+                    Damage{"member block", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 3) + 0x04, 0x7FFFFFF0); }},
+                    Damage{"function count", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 3) + 0x18, 0xFFFF); }},
+                    Damage{"record size", [](Bytes& b) { PutU32(b, IpAddressRecord(b), 0x7FFF); }},
+                    Damage{"argument count", [](Bytes& b) { b[IpAddressRecord(b) + 20] = 0x40; }},
+                    Damage{"return type", [](Bytes& b) { PutU32(b, IpAddressRecord(b) + 4, 0x7FFF0000); }},
+                    Damage{"looping pointer",
+                           [](Bytes& b) {
+                               const std::size_t desc = SegmentStart(b, kSegTypeDesc);
+                               PutU32(b, desc + 4, 0); // VT_PTR to itself
+                           }},
+                    Damage{"base reference", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 1) + 0x54, 0x65); }},
+                    Damage{"impinfo reference", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 1) + 0x54, 0x1001); }},
+                    Damage{"coclass chain", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 2) + 0x54, 0x1000); }},
+                    Damage{"coclass count", [](Bytes& b) { b[TypeInfoAt(b, 2) + 0x4C] = 3; }}),
     [](const testing::TestParamInfo<Damage>& param) {
         std::string name = param.param.what;
         for (char& c : name) {
@@ -362,5 +365,5 @@ TEST(TypeLibDescriptionTest, ErrorsNameTheLine)
     }
 }
 
-}  // namespace
-}  // namespace corvane::test
+} // namespace
+} // namespace corvane::test

@@ -14,7 +14,7 @@ class TypeLibReadTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        path_ = WriteTemp("sample.tlb", SampleBytes());
+        path_ = WriteTempFile("sample.tlb", SampleBytes());
         ASSERT_EQ(LoadFrom(path_, lib_), S_OK);
     }
 
@@ -163,9 +163,10 @@ TEST_F(TypeLibReadTest, InterfacesReferToTheirBase)
     HREFTYPE href = 0;
     ComPtr<ITypeInfo> imported = Info(1);
     ASSERT_EQ(imported->GetRefTypeOfImplType(0, &href), S_OK);
-    EXPECT_EQ(href & 3u, 1u);  // through an impinfo
+    EXPECT_EQ(href & 3u, 1u); // through an impinfo
     ComPtr<ITypeInfo> unknown;
-    EXPECT_EQ(imported->GetRefTypeInfo(href, unknown.Out()), TYPE_E_CANTLOADLIBRARY);
+    // The standard library is not registered in this test's registry.
+    EXPECT_EQ(imported->GetRefTypeInfo(href, unknown.Out()), TYPE_E_LIBNOTREGISTERED);
 
     ComPtr<ITypeInfo> derived = Info(5);
     ASSERT_EQ(derived->GetRefTypeOfImplType(0, &href), S_OK);
@@ -249,7 +250,7 @@ TEST_F(TypeLibReadTest, MethodsWithSeveralParametersAndInheritedSlots)
 
     ComPtr<ITypeInfo> derived = Info(5);
     ASSERT_EQ(derived->GetFuncDesc(0, &fd), S_OK);
-    EXPECT_EQ(fd->oVft, 20);  // after IUnknown's three and the base's two
+    EXPECT_EQ(fd->oVft, 20); // after IUnknown's three and the base's two
     EXPECT_EQ(fd->cParams, 0);
     EXPECT_EQ(fd->lprgelemdescParam, nullptr);
     derived->ReleaseFuncDesc(fd);
@@ -294,8 +295,8 @@ TEST(TypeLibLoadTest, FailsCleanlyOnWhatIsNoLibrary)
 {
     ComPtr<ITypeLib> lib;
     EXPECT_EQ(LoadFrom("/nonexistent/sample.tlb", lib), TYPE_E_CANTLOADLIBRARY);
-    EXPECT_EQ(LoadFrom(WriteTemp("empty.tlb", {}), lib), TYPE_E_CANTLOADLIBRARY);
-    EXPECT_EQ(LoadFrom(WriteTemp("text.tlb", Bytes{'h', 'e', 'l', 'l', 'o', '!'}), lib), TYPE_E_CANTLOADLIBRARY);
+    EXPECT_EQ(LoadFrom(WriteTempFile("empty.tlb", {}), lib), TYPE_E_CANTLOADLIBRARY);
+    EXPECT_EQ(LoadFrom(WriteTempFile("text.tlb", Bytes{'h', 'e', 'l', 'l', 'o', '!'}), lib), TYPE_E_CANTLOADLIBRARY);
     // A module without a library: this test binary's own platform library.
     EXPECT_EQ(LoadFrom(Env("CORVANE_TEST_BINARY_DIR") + "/lib/libcorvane-platform.so", lib), TYPE_E_CANTLOADLIBRARY);
     EXPECT_EQ(lib.get(), nullptr);
@@ -305,7 +306,7 @@ TEST(TypeLibLoadTest, FailsCleanlyOnWhatIsNoLibrary)
 
 TEST(TypeLibLoadTest, OutOfMemoryAnywhereFailsWithoutLeaking)
 {
-    const std::string path = WriteTemp("oom.tlb", SampleBytes());
+    const std::string path = WriteTempFile("oom.tlb", SampleBytes());
     for (std::uint32_t n = 1;; ++n) {
         const std::int64_t live = CorvaneLiveAllocations();
         CorvaneFailAllocationAfter(n, TRUE);
@@ -348,5 +349,5 @@ TEST(TypeLibLoadTest, OutOfMemoryAnywhereFailsWithoutLeaking)
     }
 }
 
-}  // namespace
-}  // namespace corvane::test
+} // namespace
+} // namespace corvane::test

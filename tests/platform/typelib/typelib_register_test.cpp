@@ -1,10 +1,10 @@
 // RegisterTypeLib and UnRegisterTypeLib against the test's own registry file.
 #include "tests/platform/typelib/typelib_fixture.h"
 
+#include <corvane/platform/bstr.h>
 #include <corvane/platform/registry.h>
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 namespace corvane::test {
@@ -47,7 +47,7 @@ protected:
     {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, kLibKey.c_str());
         RegDeleteTreeW(HKEY_CLASSES_ROOT, kDualKey.c_str());
-        path_ = WriteTemp("register.tlb", SampleBytes());
+        path_ = WriteTempFile("register.tlb", SampleBytes());
         ASSERT_EQ(LoadFrom(path_, lib_), S_OK);
     }
 
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(TypeLibRegisterTest, WritesTheLibraryKeys)
 {
-    const std::u16string path = Wide(path_);
+    const std::u16string path = Widen(path_);
     ASSERT_EQ(RegisterTypeLib(lib_.get(), path.c_str(), u"/opt/help/"), S_OK);
     EXPECT_EQ(Value(kLibKey + u"\\2.0"), u"SampleProperties 2.0 Type Library");
     EXPECT_EQ(Value(kLibKey + u"\\2.0\\FLAGS"), u"0");
@@ -74,7 +74,7 @@ TEST_F(TypeLibRegisterTest, WritesTheLibraryKeys)
 
 TEST_F(TypeLibRegisterTest, UnregisterRemovesEverythingItWrote)
 {
-    const std::u16string path = Wide(path_);
+    const std::u16string path = Widen(path_);
     ASSERT_EQ(RegisterTypeLib(lib_.get(), path.c_str(), u"/opt/help/"), S_OK);
     ASSERT_EQ(UnRegisterTypeLib(kSampleLibId, 2, 0, 0, SYS_WIN32), S_OK);
     EXPECT_FALSE(KeyExists(kLibKey));
@@ -84,7 +84,7 @@ TEST_F(TypeLibRegisterTest, UnregisterRemovesEverythingItWrote)
 
 TEST_F(TypeLibRegisterTest, OtherVersionsAndLocalesStay)
 {
-    const std::u16string path = Wide(path_);
+    const std::u16string path = Widen(path_);
     ASSERT_EQ(RegisterTypeLib(lib_.get(), path.c_str(), nullptr), S_OK);
     EXPECT_FALSE(Value(kLibKey + u"\\2.0\\HELPDIR").has_value());
     HKEY key = nullptr;
@@ -107,6 +107,55 @@ TEST_F(TypeLibRegisterTest, OtherVersionsAndLocalesStay)
     EXPECT_FALSE(KeyExists(kLibKey));
 }
 
+// A stand-in for the standard library that the sample imports IUnknown from.
+Bytes StandardLibraryBytes()
+{
+    tlb::LibraryModel m;
+    m.name = "stdole";
+    m.libid = SampleModel().importLibid;
+    m.majorVersion = 2;
+    tlb::TypeModel unknown;
+    unknown.kind = tlb::TypeKind::Interface;
+    unknown.name = "IUnknown";
+    unknown.guid = IID_IUnknown;
+    unknown.baseInterface.clear();
+    unknown.functions = {{"AddRef", 0x60000001, tlb::InvokeKind::Func, "", {19, 0}, {}}};
+    m.types.push_back(unknown);
+    return tlb::WriteTypeLibrary(m).bytes;
+}
+
+TEST_F(TypeLibRegisterTest, ImportedTypesResolveThroughTheRegisteredLibrary)
+{
+    const std::u16string standardPath = Widen(WriteTempFile("stdole2.tlb", StandardLibraryBytes()));
+    ComPtr<ITypeLib> standard;
+    ASSERT_EQ(LoadTypeLib(standardPath.c_str(), standard.Out()), S_OK);
+    ASSERT_EQ(RegisterTypeLib(standard.get(), standardPath.c_str(), nullptr), S_OK);
+
+    Bstr path;
+    ASSERT_EQ(QueryPathOfRegTypeLib(SampleModel().importLibid, 2, 0, 0x0409, path.Out()), S_OK);
+    EXPECT_EQ(std::u16string(path.view()), standardPath);
+    EXPECT_EQ(QueryPathOfRegTypeLib(SampleModel().importLibid, 2, 1, 0, path.Out()), TYPE_E_LIBNOTREGISTERED);
+
+    ComPtr<ITypeInfo> info;
+    ASSERT_EQ(lib_->GetTypeInfo(1, info.Out()), S_OK);
+    HREFTYPE href = 0;
+    ASSERT_EQ(info->GetRefTypeOfImplType(0, &href), S_OK);
+    ComPtr<ITypeInfo> base;
+    ASSERT_EQ(info->GetRefTypeInfo(href, base.Out()), S_OK);
+    Bstr name;
+    ASSERT_EQ(base->GetDocumentation(MEMBERID_NIL, name.Out(), nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(std::u16string(name.view()), u"IUnknown");
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(base->GetTypeAttr(&attr), S_OK);
+    EXPECT_EQ(attr->guid, IID_IUnknown);
+    EXPECT_EQ(attr->cImplTypes, 0); // a root interface
+    EXPECT_EQ(attr->cbSizeVft, 4);
+    base->ReleaseTypeAttr(attr);
+
+    EXPECT_EQ(UnRegisterTypeLib(SampleModel().importLibid, 2, 0, 0, SYS_WIN32), S_OK);
+    EXPECT_EQ(info->GetRefTypeInfo(href, base.Out()), TYPE_E_LIBNOTREGISTERED);
+}
+
 TEST_F(TypeLibRegisterTest, RefusesMissingArguments)
 {
     EXPECT_EQ(RegisterTypeLib(nullptr, u"/x.tlb", nullptr), E_INVALIDARG);
@@ -114,5 +163,5 @@ TEST_F(TypeLibRegisterTest, RefusesMissingArguments)
     EXPECT_FALSE(KeyExists(kLibKey));
 }
 
-}  // namespace
-}  // namespace corvane::test
+} // namespace
+} // namespace corvane::test

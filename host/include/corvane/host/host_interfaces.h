@@ -5,6 +5,7 @@
 
 #include <corvane/host/component_interfaces.h>
 #include <corvane/host/interface_slots.h>
+#include <corvane/host/query_host.h>
 #include <corvane/platform/oleauto.h>
 #include <corvane/platform/types.h>
 #include <corvane/platform/unknown.h>

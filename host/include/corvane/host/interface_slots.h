@@ -1,9 +1,7 @@
 // Helpers for declaring host interfaces slot by slot.
 #pragma once
 
-#include <corvane/platform/com_ptr.h>
 #include <corvane/platform/hresult_codes.h>
-#include <corvane/platform/unknown.h>
 
 // clang-format off
 // A vtable slot that the host numbers but the library never calls. It exists
@@ -34,33 +32,3 @@
 #define CORVANE_SLOTS_15(a, ...) CORVANE_UNUSED_SLOT(a) CORVANE_SLOTS_14(__VA_ARGS__)
 #define CORVANE_SLOTS_16(a, ...) CORVANE_UNUSED_SLOT(a) CORVANE_SLOTS_15(__VA_ARGS__)
 // clang-format on
-
-namespace corvane::host {
-
-// QueryInterface of `from` for interface T (which names its identifier as
-// T::Iid). E_FAIL when there is nothing to ask, or the answer is a failure
-// or a null pointer: callers treat all three alike.
-template <typename T> HRESULT QueryHostInterface(IUnknown* from, ComPtr<T>* out) noexcept
-{
-    out->Reset();
-    if (from == nullptr) {
-        return E_FAIL;
-    }
-    const HRESULT hr = from->QueryInterface(T::Iid, out->OutVoid());
-    if (Failed(hr)) {
-        // A refusal leaves nothing counted behind, whatever it wrote.
-        out->Detach();
-        return E_FAIL;
-    }
-    if (!*out) {
-        return E_FAIL;
-    }
-    return S_OK;
-}
-
-template <typename T, typename U> HRESULT QueryHostInterface(const ComPtr<U>& from, ComPtr<T>* out) noexcept
-{
-    return QueryHostInterface(static_cast<IUnknown*>(from.get()), out);
-}
-
-} // namespace corvane::host

@@ -22,9 +22,25 @@ CORVANE_API HRESULT IIDFromString(LPCOLESTR text, IID* iid);
 // terminator (39), or 0 when `capacity` is too small.
 CORVANE_API INT StringFromGUID2(REFGUID guid, LPOLESTR buffer, INT capacity);
 
+// Apartments do not exist here: the first initialisation of a thread answers
+// S_OK, later ones S_FALSE, each undone by one CoUninitialize.
 CORVANE_API HRESULT CoInitialize(LPVOID reserved);
 CORVANE_API HRESULT CoInitializeEx(LPVOID reserved, DWORD flags);
 CORVANE_API void CoUninitialize();
+// Activation serves in-process servers only: a context without
+// CLSCTX_INPROC_SERVER, or a class without an InprocServer32 module name,
+// gives REGDB_E_CLASSNOTREG. The platform's own classes (CLSID_Registrar)
+// need no registration. An absolute module path stands for itself; any
+// other name is looked for among the modules this process loaded, then in
+// the folders of CORVANE_MODULE_PATH, then in
+// <dir of libcorvane-platform.so>/corvane/v2, never in the working
+// directory. CO_E_DLLNOTFOUND when no file is found, CO_E_ERRORINDLL when it
+// cannot be loaded or lacks DllGetClassObject; otherwise the result of the
+// module's DllGetClassObject (and, for CoCreateInstance, of the class
+// factory's CreateInstance, which decides about aggregation). Modules stay
+// loaded until CoFreeUnusedLibraries finds their DllCanUnloadNow answering
+// S_OK. A null out pointer gives E_POINTER (CoCreateInstance) or
+// E_INVALIDARG (CoGetClassObject).
 CORVANE_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* out);
 CORVANE_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID serverInfo, REFIID iid, LPVOID* out);
 CORVANE_API void CoFreeUnusedLibraries();

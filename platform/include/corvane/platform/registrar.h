@@ -1,4 +1,17 @@
-// The platform's registry-script registrar.
+// The platform's registry-script registrar, created with CoCreateInstance
+// (CLSID_Registrar, IID_IRegistrar) without any registration.
+//
+// - AddReplacement defines %NAME% (names compared folding A-Z; defining a
+//   name again replaces its value). Replacement happens in one pass over the
+//   whole script, inside quoted text too; %% stands for one %.
+// - A script that names an unknown replacement, has an unterminated % or
+//   does not follow the grammar gives DISP_E_EXCEPTION and writes nothing.
+// - A script runs in one registry batch: when it fails part way (a registry
+//   error, returned as HRESULT_FROM_WIN32), everything it changed is undone.
+// - Script files may be UTF-16 or UTF-8 with a byte-order mark, else 8-bit
+//   ANSI text; resource scripts are 8-bit ANSI text. The Sz resource forms
+//   take the id as "#N"; a named id finds nothing
+//   (HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND)).
 #pragma once
 
 #include <corvane/platform/types.h>

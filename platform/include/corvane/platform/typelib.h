@@ -127,9 +127,9 @@ struct ARRAYDESC;
 
 struct TYPEDESC {
     union {
-        TYPEDESC* lptdesc;   // VT_PTR, VT_SAFEARRAY
-        ARRAYDESC* lpadesc;  // VT_CARRAY
-        HREFTYPE hreftype;   // VT_USERDEFINED
+        TYPEDESC* lptdesc;  // VT_PTR, VT_SAFEARRAY
+        ARRAYDESC* lpadesc; // VT_CARRAY
+        HREFTYPE hreftype;  // VT_USERDEFINED
     };
     VARTYPE vt;
 };
@@ -258,8 +258,7 @@ struct ITypeLib : IUnknown {
     virtual HRESULT GetLibAttr(TLIBATTR** attr) = 0;
     virtual HRESULT GetTypeComp(ITypeComp** comp) = 0;
     // index -1 documents the library itself.
-    virtual HRESULT GetDocumentation(INT index, BSTR* name, BSTR* docString, DWORD* helpContext,
-                                     BSTR* helpFile) = 0;
+    virtual HRESULT GetDocumentation(INT index, BSTR* name, BSTR* docString, DWORD* helpContext, BSTR* helpFile) = 0;
     virtual HRESULT IsName(LPOLESTR name, ULONG hash, BOOL* found) = 0;
     virtual HRESULT FindName(LPOLESTR name, ULONG hash, ITypeInfo** infos, MEMBERID* members, USHORT* found) = 0;
     virtual void ReleaseTLibAttr(TLIBATTR* attr) = 0;
@@ -275,8 +274,13 @@ CORVANE_API HRESULT LoadTypeLibEx(LPCOLESTR file, REGKIND kind, ITypeLib** lib);
 // HKCR\TypeLib\{LIBID}\major.minor with the library's help string, FLAGS,
 // HELPDIR and <lcid>\win32 = fullPath.
 CORVANE_API HRESULT RegisterTypeLib(ITypeLib* lib, LPCOLESTR fullPath, LPCOLESTR helpDir);
-CORVANE_API HRESULT UnRegisterTypeLib(REFGUID libId, WORD majorVersion, WORD minorVersion, LCID lcid,
-                                      SYSKIND sysKind);
+CORVANE_API HRESULT UnRegisterTypeLib(REFGUID libId, WORD majorVersion, WORD minorVersion, LCID lcid, SYSKIND sysKind);
+// The file registered for a library version (the <lcid>\win32 entry, or the
+// lcid-0 one when that locale has none); a BSTR the caller frees.
+// TYPE_E_LIBNOTREGISTERED when there is none.
+CORVANE_API HRESULT QueryPathOfRegTypeLib(REFGUID libId, USHORT majorVersion, USHORT minorVersion, LCID lcid,
+                                          BSTR* path);
+CORVANE_API HRESULT LoadRegTypeLib(REFGUID libId, WORD majorVersion, WORD minorVersion, LCID lcid, ITypeLib** lib);
 // The name hash of the compiled format (high word: system kind marker).
 CORVANE_API ULONG LHashValOfNameSysA(SYSKIND sysKind, LCID lcid, LPCSTR name);
 CORVANE_API ULONG LHashValOfNameSys(SYSKIND sysKind, LCID lcid, LPCOLESTR name);
