@@ -60,9 +60,9 @@ bool ReadDefault(const KeyText& path, OLECHAR* buffer, std::size_t capacity) noe
     }
     DWORD size = static_cast<DWORD>((capacity - 1) * sizeof(OLECHAR));
     DWORD type = REG_NONE;
-    const bool text = RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
-                          ERROR_SUCCESS &&
-                      type == REG_SZ;
+    const bool text =
+        RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS &&
+        type == REG_SZ;
     buffer[text ? size / sizeof(OLECHAR) : 0] = 0;
     return true;
 }

@@ -106,11 +106,14 @@ std::string RefName(ITypeInfo* info, HREFTYPE href)
 {
     ComPtr<ITypeInfo> target;
     Bstr name;
-    if (Succeeded(info->GetRefTypeInfo(href, target.Out())) &&
-        Succeeded(target->GetDocumentation(MEMBERID_NIL, name.Out(), nullptr, nullptr, nullptr))) {
+    const HRESULT hr = info->GetRefTypeInfo(href, target.Out());
+    if (Succeeded(hr) && Succeeded(target->GetDocumentation(MEMBERID_NIL, name.Out(), nullptr, nullptr, nullptr))) {
         return Utf8(name.view());
     }
-    return "/* imported type, hreftype " + Hex(href) + " */";
+    if (hr == TYPE_E_LIBNOTREGISTERED) {
+        return "/* a type of an imported library that is not registered */";
+    }
+    return "/* type " + Hex(href) + " cannot be read: " + DescribeHresult(hr) + " */";
 }
 
 std::string TypeText(ITypeInfo* info, const TYPEDESC& desc)
