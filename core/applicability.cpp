@@ -38,8 +38,12 @@ HRESULT PropertyObject::IsApplicable(VARIANT* applicable) noexcept
     if (Failed(host::QueryHostInterface(Site, &settings))) {
         return E_FAIL;
     }
+    // Empty with zeroed data: a host that answers without writing gives
+    // value 0 (no platform), not whatever the stack held.
     Variant platform;
     Variant status;
+    platform.llVal = 0;
+    status.llVal = 0;
     const HRESULT hr = settings->GetSetting(IHaxMloHostSettings::PropertyGroup, 0, IHaxMloHostSettings::PlatformSetting,
                                             &platform, &status);
     if (Failed(hr)) {

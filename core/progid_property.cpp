@@ -62,9 +62,8 @@ HRESULT ProgIdProperty::PutValue(VARIANT* newValue, VARIANT* status) noexcept
 {
     if (newValue && newValue->vt == VT_BSTR) {
         BSTR normalized = nullptr;
-        const HRESULT hr = NormalizeProgId(newValue->bstrVal, &normalized);
-        if (Failed(hr)) {
-            return hr;
+        if (Failed(NormalizeProgId(newValue->bstrVal, &normalized))) {
+            return E_FAIL;
         }
         SysFreeString(newValue->bstrVal);
         newValue->bstrVal = normalized;

@@ -11,7 +11,8 @@ namespace corvane::core {
 class ProgIdProperty : public PropertyWithInterface<IHaxMloProgIdProperty> {
 public:
     // Normalises the text of a VT_BSTR value first (the caller's VARIANT
-    // receives the normalised text), then stores it as the root does.
+    // receives the normalised text; E_FAIL when that cannot be done), then
+    // stores it as the root does.
     HRESULT PutValue(VARIANT* newValue, VARIANT* status) noexcept override;
 
     // `progId` with the version suffix ".2" appended when the part after its

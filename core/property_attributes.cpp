@@ -7,15 +7,17 @@
 namespace corvane::core {
 namespace {
 
-VARIANT_BOOL ToVariantBool(bool value) noexcept
+// Makes `out` (not cleared first) a scalar of type `vt` held in `member`.
+template <typename T, typename U> HRESULT PutScalar(VARIANT* out, VARTYPE vt, T VARIANT::*member, U value) noexcept
 {
-    return value ? VARIANT_TRUE : VARIANT_FALSE;
+    out->vt = vt;
+    out->*member = static_cast<T>(value);
+    return S_OK;
 }
 
-void PutBool(bool value, VARIANT* out) noexcept
+HRESULT PutBool(bool value, VARIANT* out) noexcept
 {
-    out->vt = VT_BOOL;
-    out->boolVal = ToVariantBool(value);
+    return PutScalar(out, VT_BOOL, &VARIANT::boolVal, value ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 // Stores a boolean attribute given as VT_BOOL.
@@ -66,29 +68,20 @@ HRESULT PropertyObject::GetAttribute(LONG code, LONG, VARIANT* first, VARIANT* s
     case AttrHelpFile:
         return PutText(CopyBstrText(HelpFile.get()), first);
     case AttrHelpContext:
-        first->vt = VT_UINT;
-        first->uintVal = HelpContext;
-        return S_OK;
+        return PutScalar(first, VT_UINT, &VARIANT::uintVal, HelpContext);
     case AttrClassFlag:
-        PutBool(ClassFlag, first);
-        return S_OK;
+        return PutBool(ClassFlag, first);
     case AttrCategory:
         return PutText(LoadText(CategoryId), first);
     case AttrIndex:
-        first->vt = VT_UI4;
-        first->ulVal = Index;
-        return S_OK;
+        return PutScalar(first, VT_UI4, &VARIANT::ulVal, Index);
     case AttrHostFlag:
-        PutBool(HostFlag, first);
-        return S_OK;
+        return PutBool(HostFlag, first);
     case AttrPlatformMask:
-        first->vt = VT_UI2;
-        first->uiVal = PlatformMask;
-        return S_OK;
+        return PutScalar(first, VT_UI2, &VARIANT::uiVal, PlatformMask);
     default: // AttrHostNote
         CORVANE_RETURN_IF_FAILED(PutText(CopyBstrText(HostNoteText.get()), second));
-        PutBool(HostNoteFlag, first);
-        return S_OK;
+        return PutBool(HostNoteFlag, first);
     }
 }
 

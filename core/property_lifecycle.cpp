@@ -19,7 +19,12 @@ HRESULT PropertyObject::Initialize(IUnknown* site) noexcept
     if (!Site) {
         return E_FAIL;
     }
-    AttachHostObject();
+    // The provider stays held while the default value is validated, so the
+    // host sees one attach operation that ends when Initialize returns.
+    ComPtr<IHaxMloHostObjectProvider> provider;
+    if (Succeeded(QueryHostInterface(Site, &provider))) {
+        AttachHostObject(*provider.get());
+    }
     // The default value is validated now that the host can be asked.
     LONG status = StatusRejected;
     return Succeeded(RevalidateValue(&status)) ? S_OK : E_FAIL;
@@ -31,17 +36,13 @@ HRESULT PropertyObject::Terminate() noexcept
     return S_OK;
 }
 
-void PropertyObject::AttachHostObject() noexcept
+void PropertyObject::AttachHostObject(IHaxMloHostObjectProvider& provider) noexcept
 {
-    ComPtr<IHaxMloHostObjectProvider> provider;
-    if (Failed(QueryHostInterface(Site, &provider))) {
-        return;
-    }
     // Attached again after Terminate: withdraw from the object of the former
     // attachment first, so that each registration is undone exactly once and
     // the object registers with the host it is attached to now.
     DetachHostObject();
-    provider->GetHostObject(IHaxMloHostObjectProvider::PropertyRegistryNumber, HostObject.Out());
+    provider.GetHostObject(IHaxMloHostObjectProvider::PropertyRegistryNumber, HostObject.Out());
     ComPtr<IHaxMloHostPropertyRegistry> registry;
     if (Succeeded(QueryHostInterface(HostObject, &registry))) {
         registry->RegisterProperty();

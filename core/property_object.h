@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <new>
 
+struct IHaxMloHostObjectProvider;
+
 namespace corvane::core {
 
 class PropertyObject : public IHaxMloProperty {
@@ -144,8 +146,8 @@ protected:
     ComPtr<IUnknown> HostObject;
 
 private:
-    // Obtains host object 22 and registers with it.
-    void AttachHostObject() noexcept;
+    // Obtains host object 22 from `provider` and registers with it.
+    void AttachHostObject(IHaxMloHostObjectProvider& provider) noexcept;
     // Unregisters from `HostObject` and releases it.
     void DetachHostObject() noexcept;
     // Takes ownership of `caption` and appends it with `value`.

@@ -149,8 +149,9 @@ double ReadRealBytes(std::string_view bytes) noexcept
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     static_cast<void>(end);
     if (error == std::errc::result_out_of_range) {
-        value = IsHugeMagnitude(mantissa, exponent) ? std::numeric_limits<double>::infinity()
-                                                    : std::numeric_limits<double>::denorm_min();
+        // The C library's answers: an infinity for an overflow, zero for a
+        // number that rounds below the smallest subnormal double.
+        value = IsHugeMagnitude(mantissa, exponent) ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (error != std::errc()) {
         value = 0.0;
     }

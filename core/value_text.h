@@ -48,11 +48,11 @@ bool ReadUnsignedField(std::u16string_view text, ULONG* value, std::size_t* cons
 // Real reading: the text in the ANSI code page, read like the C library's
 // real-number conversion in its default locale: optional white space and
 // sign, digits with the period as decimal point, an optional exponent;
-// reading stops at the first other character and no number reads as 0. A
-// number too large for a double reads as an infinity; one too small as the
-// smallest positive (or negative) double, so that its sign survives
-// clamping. E_OUTOFMEMORY when the code-page conversion cannot get memory,
-// E_FAIL when the conversion fails.
+// reading stops at the first other character and no number reads as 0.
+// The value is the C library's: correctly rounded, a subnormal double where
+// the number is that small, an infinity beyond the largest double and a
+// (signed) zero below the smallest subnormal one. E_OUTOFMEMORY when the
+// code-page conversion cannot get memory, E_FAIL when the conversion fails.
 HRESULT ReadReal(const OLECHAR* text, double* value) noexcept;
 
 // Keeps the magnitude within the normal range of float / double; zero and

@@ -13,6 +13,9 @@ BYTE LowByte(LONG status) noexcept
     return static_cast<BYTE>(static_cast<ULONG>(status) & 0xFFu);
 }
 
+// The verdict is judged by the byte that is stored and handed out, so that
+// Status and the status output never contradict what was stored (a verdict
+// of 256 is byte 0, accepted; -1 is byte 255, rejected).
 bool IsAcceptedByte(LONG status) noexcept
 {
     return LowByte(status) < StatusRejectedFirst;

@@ -22,7 +22,7 @@ private:
     {
         this->SetKeyName(row.keyName);
         this->Value.Clear();
-        NoteIfFailed(MakeDefaultValue(row, this->Value.ptr()));
+        this->NoteConstructionFailure(MakeDefaultValue(row, this->Value.ptr()));
         this->Status.bVal = row.status;
         this->DisplayNameId = row.displayNameId;
         this->DescriptionId = row.descriptionId;
@@ -42,14 +42,7 @@ private:
         for (const ChoiceRow& choice : row.choices) {
             VARIANT value{};
             SetNumberValue(&value, row.valueType, static_cast<ULONG>(choice.value));
-            NoteIfFailed(this->AddChoiceById(choice.textId, value));
-        }
-    }
-
-    void NoteIfFailed(HRESULT hr) noexcept
-    {
-        if (Failed(hr)) {
-            this->NoteConstructionFailure(hr);
+            this->NoteConstructionFailure(this->AddChoiceById(choice.textId, value));
         }
     }
 };

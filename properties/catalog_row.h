@@ -1,5 +1,5 @@
 // One row of a property catalogue: the values a class constructor puts into
-// the record. Fields a class does not use stay at their zero defaults.
+// the record. Fields a class does not use keep the defaults given here.
 #pragma once
 
 #include <corvane/platform/oleauto.h>

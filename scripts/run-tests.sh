@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
 
 jobs=$(nproc)
-cmake --preset asan -DCORVANE_WERROR=ON
+cmake --preset asan -DCORVANE_WERROR=ON -DCORVANE_BUILD_BENCHMARKS=ON
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs" --timeout 300
 

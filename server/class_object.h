@@ -5,6 +5,7 @@
 
 #include "server/class_table.h"
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -35,8 +36,10 @@ private:
     explicit ClassObject(const ClassRow& row) noexcept : row_(row) {}
     ~ClassObject() = default;
 
+    // The lock makes each change and its module-lock transition one step;
+    // the count itself still changes atomically.
     std::mutex countLock_;
-    ULONG references_ = 0;
+    std::atomic<ULONG> references_{0};
     const ClassRow& row_;
 };
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <iterator>
 #include <new>
 #include <span>
 
@@ -59,6 +60,21 @@ struct ModuleDefinition {
     // Version 2 registers the bare file name as every class's server path.
     bool rewriteServerPath;
 };
+
+// One cached-class-object slot per row of `Rows`.
+template <const auto& Rows> std::atomic<IUnknown*> ClassObjectSlots[std::size(Rows)];
+
+// The definition of a module serving `Rows`, with a class-object slot per row.
+template <const auto& Rows>
+constexpr ModuleDefinition DefineModule(const LibraryIdentity& library, bool rewriteServerPath) noexcept
+{
+    return ModuleDefinition{
+        .library = &library,
+        .rows = Rows,
+        .classObjects = ClassObjectSlots<Rows>,
+        .rewriteServerPath = rewriteServerPath,
+    };
+}
 
 // The definition of the module being built; each module build supplies it.
 const ModuleDefinition& ThisModule() noexcept;

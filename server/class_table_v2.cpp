@@ -46,14 +46,7 @@ constexpr ClassRow kRows[] = {
 };
 static_assert(FollowsCatalogueOrder(kRows, v2::kLibrary), "rows must follow the catalogue's order");
 
-std::atomic<IUnknown*> classObjects[std::size(kRows)];
-
-constexpr ModuleDefinition kModule{
-    .library = &v2::kLibrary,
-    .rows = kRows,
-    .classObjects = classObjects,
-    .rewriteServerPath = true,
-};
+constexpr ModuleDefinition kModule = DefineModule<kRows>(v2::kLibrary, /*rewriteServerPath=*/true);
 
 } // namespace
 

@@ -31,7 +31,7 @@ template <std::size_t N> struct FixedText {
 
 // The module path with every apostrophe written twice, as a registry
 // script's quoted text needs it.
-using ScriptPathText = FixedText<2 * kModulePathCapacity>;
+using ScriptPathText = FixedText<std::size_t{2} * kModulePathCapacity>;
 ScriptPathText DoubleApostrophes(std::u16string_view path) noexcept;
 
 // The part after the last separator; empty when there is none or nothing follows it.

@@ -138,11 +138,6 @@ std::vector<std::uint8_t> VersionResource(const LibraryIdentity& library)
     return out.Take();
 }
 
-UINT StringBlockId(UINT stringId) noexcept
-{
-    return stringId / 16 + 1;
-}
-
 std::vector<std::uint8_t> StringBlock(const LibraryIdentity& library)
 {
     // Sixteen counted texts without terminators; the unused ones are empty.

@@ -9,17 +9,12 @@
 
 namespace corvane::server {
 
-inline constexpr UINT kVersionResourceType = 16;
-inline constexpr UINT kVersionResourceId = 1;
-inline constexpr UINT kStringResourceType = 6;
-
 // The version record (resource type 16, id 1): fixed file information plus
 // the string block and the translation.
 std::vector<std::uint8_t> VersionResource(const LibraryIdentity& library);
 
 // The string table block that holds the project name; strings are stored in
 // blocks of 16, block n + 1 holding ids 16 n to 16 n + 15.
-UINT StringBlockId(UINT stringId) noexcept;
 std::vector<std::uint8_t> StringBlock(const LibraryIdentity& library);
 
 } // namespace corvane::server

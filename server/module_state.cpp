@@ -110,7 +110,7 @@ HRESULT GetModuleClassObject(REFCLSID clsid, REFIID iid, void** out) noexcept
         IUnknown* classObject = nullptr;
         CORVANE_RETURN_IF_FAILED(CachedClassObject(row, &classObject));
         const HRESULT hr = classObject->QueryInterface(iid, out);
-        if (Succeeded(hr) && !*out) {
+        if (hr == S_OK && !*out) {
             return CLASS_E_CLASSNOTAVAILABLE;
         }
         return hr;

@@ -2,7 +2,8 @@
 // system library names stand for the platform library itself; any other
 // name must be a path, so nothing is ever taken from a search path.
 #include "module_files.h"
-#include "registry/utf8.h"
+#include "nls/fold_case.h"
+#include "nls/unicode.h"
 
 #include <corvane/platform/loader.h>
 
@@ -21,29 +22,16 @@ constexpr std::array<std::u16string_view, 6> kSystemLibraries = {
     u"oleaut32", u"ole32", u"kernel32", u"advapi32", u"ws2_32", u"user32",
 };
 
-bool EqualFoldingCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // "oleaut32.dll", "OLEAUT32" and the like.
 bool IsSystemLibraryName(std::u16string_view name)
 {
     constexpr std::u16string_view kExtension = u".dll";
-    if (name.size() > kExtension.size() && EqualFoldingCase(name.substr(name.size() - kExtension.size()), kExtension)) {
+    if (name.size() > kExtension.size() &&
+        corvane::nls::EqualFoldingCase(name.substr(name.size() - kExtension.size()), kExtension)) {
         name.remove_suffix(kExtension.size());
     }
     for (std::u16string_view system : kSystemLibraries) {
-        if (EqualFoldingCase(name, system)) {
+        if (corvane::nls::EqualFoldingCase(name, system)) {
             return true;
         }
     }
@@ -167,7 +155,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD capacity)
     try {
         std::string path;
         std::u16string wide;
-        if (!ModulePath(module, &path) || !corvane::detail::Utf8ToUtf16(path, &wide)) {
+        if (!ModulePath(module, &path) || !corvane::nls::Utf8ToUtf16(path, &wide)) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return 0;
         }

@@ -1,6 +1,7 @@
 #include "module_files.h"
 
-#include "registry/utf8.h"
+#include "nls/fold_case.h"
+#include "nls/unicode.h"
 
 #include <corvane/platform/com.h>
 
@@ -32,20 +33,6 @@ std::string FileNameOf(const char* path)
     return slash ? slash + 1 : path;
 }
 
-bool SameNameFoldingCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 struct LoadedSearch {
     const std::string* name;
     std::string found;
@@ -55,7 +42,7 @@ int VisitLoaded(struct dl_phdr_info* info, std::size_t, void* data)
 {
     auto* search = static_cast<LoadedSearch*>(data);
     if (info->dlpi_name && info->dlpi_name[0] == '/' &&
-        SameNameFoldingCase(FileNameOf(info->dlpi_name), *search->name)) {
+        nls::EqualFoldingCase<char>(FileNameOf(info->dlpi_name), *search->name)) {
         search->found = info->dlpi_name;
         return 1;
     }
@@ -91,7 +78,7 @@ std::string VersionTwoModuleFolder()
 
 bool PathFromWide(LPCWSTR wide, std::string* path)
 {
-    return wide && Utf16ToUtf8(std::u16string_view(wide), path);
+    return wide && nls::Utf16ToUtf8(std::u16string_view(wide), path);
 }
 
 bool ResolveModulePath(const std::string& registered, std::string* path)

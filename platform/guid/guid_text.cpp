@@ -1,4 +1,6 @@
 // The braced text form of a GUID, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+#include "nls/hex_digit.h"
+
 #include <corvane/platform/com.h>
 
 namespace {
@@ -12,20 +14,6 @@ constexpr std::size_t kDigitCount = 32;
 
 constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
 
-int HexValue(char16_t c) noexcept
-{
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'a' && c <= u'f') {
-        return c - u'a' + 10;
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    return -1;
-}
-
 // Reads the 32 digits of a text of exactly the braced shape; false otherwise.
 bool ReadDigits(const OLECHAR* text, std::uint8_t (&digits)[kDigitCount]) noexcept
 {
@@ -38,7 +26,7 @@ bool ReadDigits(const OLECHAR* text, std::uint8_t (&digits)[kDigitCount]) noexce
             }
             continue;
         }
-        const int value = HexValue(c);
+        const int value = corvane::nls::HexDigitValue(c);
         if (value < 0) {
             return false;
         }
@@ -84,11 +72,13 @@ HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid)
         return S_OK;
     }
     *clsid = GUID_NULL;
-    if (Succeeded(CLSIDFromProgID(text, clsid))) {
+    const HRESULT hr = CLSIDFromProgID(text, clsid);
+    if (Succeeded(hr)) {
         return S_OK;
     }
     *clsid = GUID_NULL;
-    return CO_E_CLASSSTRING;
+    // Running out of memory says nothing about the text's shape.
+    return hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : CO_E_CLASSSTRING;
 }
 
 HRESULT IIDFromString(LPCOLESTR text, IID* iid)

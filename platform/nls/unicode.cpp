@@ -120,4 +120,37 @@ std::size_t EncodeUtf16(char32_t codePoint, char16_t* out) noexcept
     return 2;
 }
 
+bool Utf8ToUtf16(std::string_view text, std::u16string* out)
+{
+    out->clear();
+    out->reserve(text.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t pos = 0; pos < text.size();) {
+        bool invalid = false;
+        const char32_t codePoint = NextUtf8(bytes, text.size(), &pos, &invalid);
+        if (invalid) {
+            return false;
+        }
+        char16_t units[2];
+        out->append(units, EncodeUtf16(codePoint, units));
+    }
+    return true;
+}
+
+bool Utf16ToUtf8(std::u16string_view text, std::string* out)
+{
+    out->clear();
+    out->reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        bool invalid = false;
+        const char32_t codePoint = NextUtf16(text.data(), text.size(), &pos, &invalid);
+        if (invalid) {
+            return false;
+        }
+        unsigned char bytes[4];
+        out->append(reinterpret_cast<const char*>(bytes), EncodeUtf8(codePoint, bytes));
+    }
+    return true;
+}
+
 } // namespace corvane::nls

@@ -2,7 +2,8 @@
 //   script  := { root '{' entries '}' }
 //   entry   := [ NoRemove | ForceRemove | Delete | val ] name [ '=' type value ] [ '{' entries '}' ]
 //   type    := s | d | b
-#include "registry/hex_digit.h"
+#include "nls/fold_case.h"
+#include "nls/hex_digit.h"
 #include "registry/registry_tree.h"
 #include "script_syntax.h"
 
@@ -116,7 +117,7 @@ private:
 
 bool IsKeyword(const Token& token, std::u16string_view keyword)
 {
-    return token.kind == TokenKind::Word && !token.quoted && registry::FoldEqual(token.text, keyword);
+    return token.kind == TokenKind::Word && !token.quoted && nls::EqualFoldingCase<char16_t>(token.text, keyword);
 }
 
 bool ParseDecimal(std::u16string_view text, std::uint32_t* value)
@@ -169,8 +170,8 @@ bool MakeValue(const Token& type, const Token& text, ScriptValue* value)
         }
         value->type = REG_BINARY;
         for (std::size_t i = 0; i < text.text.size(); i += 2) {
-            const int high = detail::HexDigitValue(text.text[i]);
-            const int low = detail::HexDigitValue(text.text[i + 1]);
+            const int high = nls::HexDigitValue(text.text[i]);
+            const int low = nls::HexDigitValue(text.text[i + 1]);
             if (high < 0 || low < 0) {
                 return false;
             }

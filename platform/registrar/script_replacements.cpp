@@ -1,4 +1,4 @@
-#include "registry/registry_tree.h"
+#include "nls/fold_case.h"
 #include "script_syntax.h"
 
 namespace corvane::registrar {
@@ -6,7 +6,7 @@ namespace corvane::registrar {
 void Replacements::Add(std::u16string_view name, std::u16string_view value)
 {
     for (auto& item : items_) {
-        if (registry::FoldEqual(item.first, name)) {
+        if (nls::EqualFoldingCase<char16_t>(item.first, name)) {
             item.second = value;
             return;
         }
@@ -17,7 +17,7 @@ void Replacements::Add(std::u16string_view name, std::u16string_view value)
 const std::u16string* Replacements::Find(std::u16string_view name) const noexcept
 {
     for (const auto& item : items_) {
-        if (registry::FoldEqual(item.first, name)) {
+        if (nls::EqualFoldingCase<char16_t>(item.first, name)) {
             return &item.second;
         }
     }

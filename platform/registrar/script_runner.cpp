@@ -1,6 +1,7 @@
 #include "script_runner.h"
 
 #include <corvane/platform/hresult.h>
+#include <corvane/platform/registry.h>
 
 namespace corvane::registrar {
 namespace {

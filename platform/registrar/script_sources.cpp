@@ -1,8 +1,9 @@
 #include "script_sources.h"
 
-#include "registry/utf8.h"
+#include "nls/unicode.h"
 
 #include <corvane/platform/alloc.h>
+#include <corvane/platform/hresult_codes.h>
 #include <corvane/platform/nls.h>
 #include <corvane/platform/resource.h>
 
@@ -48,7 +49,7 @@ HRESULT Decode(const std::string& bytes, std::u16string* script)
         return S_OK;
     }
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        return detail::Utf8ToUtf16(std::string_view(bytes).substr(3), script) ? S_OK : E_FAIL;
+        return nls::Utf8ToUtf16(std::string_view(bytes).substr(3), script) ? S_OK : E_FAIL;
     }
     return FromAnsi(bytes.data(), bytes.size(), script);
 }
@@ -58,7 +59,7 @@ HRESULT Decode(const std::string& bytes, std::u16string* script)
 HRESULT ReadScriptFile(LPCOLESTR path, std::u16string* script)
 {
     std::string narrow;
-    if (!path || !detail::Utf16ToUtf8(path, &narrow)) {
+    if (!path || !nls::Utf16ToUtf8(path, &narrow)) {
         return E_INVALIDARG;
     }
     const int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC);

@@ -2,13 +2,16 @@
 
 #include "registry_text.h"
 
+#include <new>
+
 namespace corvane::registry {
 
 Store& Store::Instance() noexcept
 {
     // Never destroyed: handles and batches may still be in use while the
-    // process exits.
-    static Store* store = new Store;
+    // process exits. Built in static storage, so making it cannot fail.
+    alignas(Store) static unsigned char storage[sizeof(Store)];
+    static Store* store = new (storage) Store;
     return *store;
 }
 

@@ -1,7 +1,7 @@
 #include "registry_text.h"
 
-#include "hex_digit.h"
-#include "utf8.h"
+#include "nls/hex_digit.h"
+#include "nls/unicode.h"
 
 #include <corvane/platform/registry.h>
 
@@ -38,7 +38,7 @@ bool ParseHex(std::string_view s, std::size_t maxDigits, std::uint32_t* out)
     }
     std::uint32_t v = 0;
     for (char c : s) {
-        const int d = detail::HexDigitValue(c);
+        const int d = nls::HexDigitValue(c);
         if (d < 0) {
             return false;
         }
@@ -117,7 +117,7 @@ private:
             return Fail("sections that delete keys are not part of a stored registry");
         }
         std::u16string path;
-        if (!detail::Utf8ToUtf16(inner, &path)) {
+        if (!nls::Utf8ToUtf16(inner, &path)) {
             return Fail("the key path is not valid UTF-8");
         }
         std::u16string_view rest = path;
@@ -163,7 +163,7 @@ private:
             raw.push_back((*s)[i]);
         }
         s->remove_prefix(i + 1);
-        if (!detail::Utf8ToUtf16(raw, out)) {
+        if (!nls::Utf8ToUtf16(raw, out)) {
             return Fail("a quoted text is not valid UTF-8");
         }
         return true;
@@ -274,7 +274,7 @@ private:
 void AppendQuoted(std::u16string_view text, std::string* out)
 {
     std::string utf8;
-    detail::Utf16ToUtf8(text, &utf8);
+    nls::Utf16ToUtf8(text, &utf8);
     out->push_back('"');
     for (char c : utf8) {
         if (c == '\\' || c == '"') {
@@ -299,7 +299,7 @@ bool QuotableText(const std::vector<BYTE>& data, std::u16string* text)
     }
     text->pop_back();
     std::string ignored;
-    return IsStorableName(*text) && detail::Utf16ToUtf8(*text, &ignored);
+    return IsStorableName(*text) && nls::Utf16ToUtf8(*text, &ignored);
 }
 
 void AppendHex(std::string_view prefix, const std::vector<BYTE>& data, std::string* out)
@@ -351,14 +351,15 @@ void AppendValue(const Value& value, std::string* out)
 void AppendKey(const Key& key, std::string* path, bool isRoot, std::string* out)
 {
     if (!isRoot || !key.values.empty()) {
-        out->append("\n[").append(*path).append("]\n");
+        out->append("[").append(*path).append("]\n");
         for (const Value& value : key.values) {
             AppendValue(value, out);
         }
+        out->push_back('\n');
     }
     for (const Key& child : key.children) {
         std::string name;
-        detail::Utf16ToUtf8(child.name, &name);
+        nls::Utf16ToUtf8(child.name, &name);
         const std::size_t length = path->size();
         path->append("\\").append(name);
         AppendKey(child, path, false, out);
@@ -395,10 +396,10 @@ bool ParseRegistryText(std::string_view text, Tree* tree, std::string* problem)
 std::string FormatRegistryText(const Tree& tree)
 {
     std::string out(kRegistryHeader);
-    out.push_back('\n');
+    out.append("\n\n");
     for (std::size_t i = 0; i < kRoots.size(); ++i) {
         std::string path;
-        detail::Utf16ToUtf8(kRoots[i].name, &path);
+        nls::Utf16ToUtf8(kRoots[i].name, &path);
         AppendKey(tree.roots[i], &path, true, &out);
     }
     return out;

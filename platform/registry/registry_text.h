@@ -9,8 +9,11 @@
 //   "Bytes"=hex:01,02,ff
 //   "Other"=hex(7):41,00,00,00
 //
-// One section per key (empty keys included), roots only when they hold
-// values. Texts that do not fit between quotes (control characters, missing
+//   [HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32]
+//
+// A blank line follows the header and every section, as in an export.
+// Lines end in LF (both LF and CRLF are read). One section per key (empty
+// keys included), roots only when they hold values. Texts that do not fit between quotes (control characters, missing
 // or embedded terminators) are written as hex(1) so they survive unchanged.
 #pragma once
 

@@ -210,7 +210,7 @@ bool MsftImage::ValidateHeader() noexcept
     }
     typeCount_ = U32(kHdrTypeInfoCount);
     typeOffsetsAt_ = kHeaderSize + ((U32(kHdrVarFlags) & kVarFlagsHelpDll) != 0 ? 4 : 0);
-    if (typeCount_ > (size_ - typeOffsetsAt_) / 4) {
+    if (typeOffsetsAt_ > size_ || typeCount_ > (size_ - typeOffsetsAt_) / 4) {
         return false;
     }
     const std::size_t directory = typeOffsetsAt_ + 4 * static_cast<std::size_t>(typeCount_);
@@ -237,7 +237,8 @@ bool MsftImage::ValidateHeader() noexcept
             return false;
         }
     }
-    return ValidGuid(U32(kHdrPosGuid)) && ValidName(U32(kHdrName)) && ValidOptionalString(U32(kHdrHelpString));
+    return ValidGuid(U32(kHdrPosGuid)) && ValidName(U32(kHdrName)) && ValidOptionalString(U32(kHdrHelpString)) &&
+           ValidOptionalString(U32(kHdrHelpFile));
 }
 
 bool MsftImage::ValidateMembers(std::uint32_t index) const noexcept

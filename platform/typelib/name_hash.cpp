@@ -1,11 +1,13 @@
 // The name hash of the compiled type-library format.
+#include <corvane/platform/nls.h>
 #include <corvane/platform/typelib.h>
 
 namespace {
 
 // Byte values as the hash sees them: letters fold to upper case, W and Y
-// take the values after V, and '/' counts as nothing. Bytes above 0x7F are
-// taken as they are.
+// take the values after V, and '/' counts as nothing. Bytes above 0x7F pass
+// as they are, which the system's own table for them does not do: the
+// writer therefore accepts ASCII names only.
 constexpr std::uint8_t HashByte(std::uint8_t b) noexcept
 {
     if (b >= 'a' && b <= 'z') {
@@ -35,12 +37,15 @@ constexpr ULONG SysKindMarker(SYSKIND sysKind) noexcept
     }
 }
 
-// Wide text as the ANSI bytes the hash works on: Latin-1 characters pass,
-// everything else is the default character.
+// Wide text as the ANSI bytes the hash works on, one character at a time.
 std::uint8_t AnsiByte(OLECHAR c) noexcept
 {
-    const bool latin1 = c < 0x80 || (c >= 0xA0 && c <= 0xFF);
-    return latin1 ? static_cast<std::uint8_t>(c) : static_cast<std::uint8_t>('?');
+    if (c < 0x80) {
+        return static_cast<std::uint8_t>(c);
+    }
+    char byte = '?';
+    WideCharToMultiByte(CP_ACP, 0, &c, 1, &byte, 1, nullptr, nullptr);
+    return static_cast<std::uint8_t>(byte);
 }
 
 template <class Char, class ToByte> ULONG Hash(SYSKIND sysKind, const Char* name, ToByte toByte) noexcept

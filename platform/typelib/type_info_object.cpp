@@ -247,7 +247,7 @@ HRESULT TypeInfoObject::GetDocumentation(MEMBERID member, BSTR* name, BSTR* docS
     }
     const MsftImage& im = image();
     const FunctionRef f = im.Function(index_, function);
-    return Document(im.Name(f.nameOffset), im.String(OptionalInt(im, f, kOptHelpString, kNone)),
+    return Document(im, im.Name(f.nameOffset), im.String(OptionalInt(im, f, kOptHelpString, kNone)),
                     OptionalInt(im, f, 0, 0), name, docString, helpContext, helpFile);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/typelib/typelib_objects.h"
 
 #include <corvane/platform/bstr.h>
+#include <corvane/platform/nls.h>
 
 namespace corvane::detail {
 
@@ -15,19 +16,26 @@ bool SetText(BSTR* out, std::string_view text) noexcept
     if (*out == nullptr) {
         return false;
     }
-    // The format's text is 8-bit; its first 256 code points match the characters.
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        (*out)[i] = static_cast<OLECHAR>(static_cast<unsigned char>(text[i]));
+    // The format's text is in the ANSI code page, one character per byte.
+    if (!text.empty() && MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<INT>(text.size()), *out,
+                                             static_cast<INT>(text.size())) != static_cast<INT>(text.size())) {
+        SysFreeString(*out);
+        *out = nullptr;
+        return false;
     }
     return true;
 }
 
-HRESULT Document(std::string_view name, std::string_view doc, DWORD context, BSTR* nameOut, BSTR* docOut,
-                 DWORD* contextOut, BSTR* helpFileOut) noexcept
+HRESULT Document(const MsftImage& image, std::string_view name, std::string_view doc, DWORD context, BSTR* nameOut,
+                 BSTR* docOut, DWORD* contextOut, BSTR* helpFileOut) noexcept
 {
-    Bstr nameText, docText;
+    Bstr nameText, docText, helpFileText;
+    // A library without a help file answers a null help file.
+    const std::uint32_t helpFile = image.U32(kHdrHelpFile);
     if (!SetText(nameOut != nullptr ? nameText.Out() : nullptr, name) ||
-        !SetText(docOut != nullptr ? docText.Out() : nullptr, doc)) {
+        !SetText(docOut != nullptr ? docText.Out() : nullptr, doc) ||
+        (helpFile != 0xFFFFFFFFu &&
+         !SetText(helpFileOut != nullptr ? helpFileText.Out() : nullptr, image.String(helpFile)))) {
         return E_OUTOFMEMORY;
     }
     if (nameOut != nullptr) {
@@ -40,7 +48,7 @@ HRESULT Document(std::string_view name, std::string_view doc, DWORD context, BST
         *contextOut = context;
     }
     if (helpFileOut != nullptr) {
-        *helpFileOut = nullptr; // help files are not kept
+        *helpFileOut = helpFileText.Detach();
     }
     return S_OK;
 }
@@ -49,7 +57,7 @@ HRESULT DocumentTypeInfo(const MsftImage& image, std::uint32_t index, BSTR* name
                          BSTR* helpFile) noexcept
 {
     const std::size_t base = image.TypeInfo(index);
-    return Document(image.Name(image.U32(base + kTiName)), image.String(image.U32(base + kTiDocString)),
+    return Document(image, image.Name(image.U32(base + kTiName)), image.String(image.U32(base + kTiDocString)),
                     image.U32(base + kTiHelpContext), name, doc, context, helpFile);
 }
 
@@ -148,7 +156,7 @@ HRESULT TypeLibObject::GetTypeComp(ITypeComp** comp)
 HRESULT TypeLibObject::GetDocumentation(INT index, BSTR* name, BSTR* docString, DWORD* helpContext, BSTR* helpFile)
 {
     if (index == -1) {
-        return Document(image_.Name(image_.U32(kHdrName)), image_.String(image_.U32(kHdrHelpString)),
+        return Document(image_, image_.Name(image_.U32(kHdrName)), image_.String(image_.U32(kHdrHelpString)),
                         image_.U32(kHdrHelpContext), name, docString, helpContext, helpFile);
     }
     if (index < 0 || static_cast<std::uint32_t>(index) >= image_.TypeCount()) {

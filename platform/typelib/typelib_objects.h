@@ -125,9 +125,10 @@ private:
     std::uint32_t index_;
 };
 
-// Answers a GetDocumentation call; texts asked for are all set or none.
-HRESULT Document(std::string_view name, std::string_view doc, DWORD context, BSTR* nameOut, BSTR* docOut,
-                 DWORD* contextOut, BSTR* helpFileOut) noexcept;
+// Answers a GetDocumentation call of `image` (whose header names the help
+// file); texts asked for are all set or none.
+HRESULT Document(const MsftImage& image, std::string_view name, std::string_view doc, DWORD context, BSTR* nameOut,
+                 BSTR* docOut, DWORD* contextOut, BSTR* helpFileOut) noexcept;
 // Name, doc string and help context of typeinfo `index`; requested texts are all set or none.
 HRESULT DocumentTypeInfo(const MsftImage& image, std::uint32_t index, BSTR* name, BSTR* doc, DWORD* context,
                          BSTR* helpFile) noexcept;

@@ -6,7 +6,6 @@
 namespace corvane::test {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 using AttributesTest = PropertyFixture;

@@ -129,6 +129,21 @@ TEST_F(ChoiceListTest, ClearingEmptiesTheListByAttributeOrCall)
     EXPECT_EQ(Lookup(AttrValueForCaption, MakeText(u"A"), &found), E_FAIL);
 }
 
+TEST_F(ChoiceListTest, ClearingThatFailsIsReportedByAttributeOrCall)
+{
+    AddAB();
+    // A locked array cannot shrink.
+    ASSERT_EQ(SafeArrayLock(object->ChoiceCaptions), S_OK);
+    VARIANT anything = MakeI4(0);
+    EXPECT_EQ(object->SetAttribute(AttrClearChoices, &anything, nullptr), E_FAIL);
+    EXPECT_FALSE(object->ClearChoices());
+    EXPECT_EQ(Count(object->ChoiceCaptions), 2);
+    EXPECT_EQ(Count(object->ChoiceValues), 0);
+    ASSERT_EQ(SafeArrayUnlock(object->ChoiceCaptions), S_OK);
+    EXPECT_EQ(object->SetAttribute(AttrClearChoices, &anything, nullptr), S_OK);
+    EXPECT_EQ(Count(object->ChoiceCaptions), 0);
+}
+
 TEST_F(ChoiceListTest, AddChoiceAttributeNeedsTextCaptionAndValue)
 {
     Variant caption = MakeText(u"Text");

@@ -75,6 +75,12 @@ TEST_F(DurationTest, ParsesEveryForm)
         {u"0:60", S_OK, 60000}, // zero minutes count as no field: plain seconds
         {u"   ", S_OK, 0},      // white space only fills nothing and counts as zero fields
         {u"", S_OK, 0},
+        {u"59:59", S_OK, 3599000},
+        {u"23:59:59", S_OK, 86399000},
+        {u"604799.9", S_OK, 604799900},
+        {u"0:0:0:604799", S_OK, 604799000}, // zero days, hours and minutes: plain seconds
+        {u"1.", S_OK, 1000},
+        {u"1.x", S_OK, 1000}, // no digit after the separator: no tenths
     };
     ExpectParses(std::begin(cases), std::end(cases));
 }
@@ -94,6 +100,13 @@ TEST_F(DurationTest, RefusesWhatIsNoDuration)
         {u"4294967296", E_FAIL, 0}, // saturates rather than wrapping to a small number
         {u"4294967296:00", E_FAIL, 0},
         {u":30", E_FAIL, 0},
+        {u".0", E_FAIL, 0}, // nothing scanned and no fraction
+        {u".", E_FAIL, 0},
+        {u"0:0:0:604800", E_FAIL, 0},
+        {u"6:24:00:00", E_FAIL, 0},
+        {u"1:60:00", E_FAIL, 0},
+        {u"1:00:60", E_FAIL, 0},
+        {u"01:30:00.55", E_FAIL, 0},
         {u"1:2:3:4:5", S_OK, 93784000}, // four fields are read; the rest is ignored
     };
     ExpectParses(std::begin(cases), std::end(cases));

@@ -143,6 +143,35 @@ TEST_F(HostSlotsTest, ValueChangedTakesTheVariantByValueAtSlot3)
     static_cast<IUnknown*>(itf)->Release();
 }
 
+// The smallest mode-address validator component: every address is valid.
+class AcceptingValidator final : public IHaxMloModeAddressValidator {
+public:
+    HRESULT QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT CheckModeAddress(BSTR address, LONG* valid) override
+    {
+        checked = address;
+        *valid = 1;
+        return S_OK;
+    }
+    BSTR checked = nullptr;
+};
+
+TEST(ComponentSlotsTest, ModeAddressCheckIsAtSlot17)
+{
+    AcceptingValidator validator;
+    OLECHAR address[] = u"M100";
+    LONG valid = 0;
+    EXPECT_EQ((Slot<HRESULT(BSTR, LONG*)>::Call(&validator, 17, address, &valid)), S_OK);
+    EXPECT_EQ(valid, 1);
+    EXPECT_EQ(validator.checked, address);
+}
+
 TEST_F(HostSlotsTest, UnusedSlotsAnswerNotImplemented)
 {
     void* itf = nullptr;

@@ -14,7 +14,11 @@ using LifecycleTest = PropertyFixture;
 
 TEST_F(LifecycleTest, InitializeRegistersWithHostObjectAndValidatesDefault)
 {
+    LONG providerHeld = -1;
+    object->duringValidation = [&] { providerHeld = host.References(IHaxMloHostObjectProvider::Iid); };
     EXPECT_EQ(object->Initialize(host.Site()), S_OK);
+    // The provider is released only after the default value was validated.
+    EXPECT_EQ(providerHeld, 1);
 
     EXPECT_THAT(host.Calls(), ElementsAre("GetHostObject(22)", "RegisterProperty()"));
     EXPECT_EQ(object->validations, 1);

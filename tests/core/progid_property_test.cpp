@@ -150,13 +150,35 @@ TEST_F(ProgIdPropertyTest, OtherTypesAndNullTextsFail)
     EXPECT_EQ(property->PutValue(nullptr, &status), E_FAIL);
 }
 
+TEST_F(ProgIdPropertyTest, NullOrEmptyTextNamesNoClass)
+{
+    // The platform reads a null class identifier text as the null class;
+    // a value without text must not pass for a class because of that.
+    for (const bool nullText : {true, false}) {
+        Variant value;
+        value.vt = VT_BSTR;
+        value.bstrVal = nullText ? nullptr : SysAllocString(u"");
+        LONG verdict = 0;
+        EXPECT_EQ(property->ValidateValue(&value, &verdict), S_OK);
+        EXPECT_EQ(verdict, 129) << nullText;
+    }
+    Variant empty = MakeText(u"");
+    Variant status;
+    ASSERT_EQ(Put(&empty, &status), S_OK);
+    EXPECT_EQ(status.bVal, 129);
+    IUnknown* instance = nullptr;
+    EXPECT_TRUE(Failed(ProgIdProperty::CreateFromProgId(u"", &instance)));
+    EXPECT_EQ(instance, nullptr);
+}
+
 TEST_F(ProgIdPropertyTest, PutValueWithoutMemoryKeepsTheCallersText)
 {
     Variant value = MakeText(u"Vendor.Class");
     const BSTR original = value.bstrVal;
     Variant status;
     CorvaneFailAllocationAfter(1, FALSE);
-    EXPECT_EQ(property->PutValue(&value, &status), E_OUTOFMEMORY);
+    // A text that cannot be normalised fails as such, whatever the cause.
+    EXPECT_EQ(property->PutValue(&value, &status), E_FAIL);
     CorvaneFailAllocationAfter(0, FALSE);
     EXPECT_EQ(value.bstrVal, original);
     EXPECT_EQ(std::u16string_view(value.bstrVal), u"Vendor.Class");
@@ -168,6 +190,7 @@ TEST_F(ProgIdPropertyTest, EveryAllocationFailureOfPutValueStoresNothing)
     // Made before the failures start. A class identifier text converts
     // without the registry, so only the property's own allocations count.
     Variant value = MakeText(kClassIdText);
+    int failure = 0;
     ForEachAllocationFailure(
         [this, &value] {
             Variant status;
@@ -177,10 +200,13 @@ TEST_F(ProgIdPropertyTest, EveryAllocationFailureOfPutValueStoresNothing)
             }
             return hr;
         },
-        [this](HRESULT hr) {
-            EXPECT_EQ(hr, E_OUTOFMEMORY);
+        [this, &failure](HRESULT hr) {
+            // The first allocation is the normalised text, whose failure is
+            // E_FAIL; storing the value fails for lack of memory.
+            EXPECT_EQ(hr, ++failure == 1 ? E_FAIL : E_OUTOFMEMORY);
             EXPECT_EQ(SysStringLen(property->Value.bstrVal), 0u);
         });
+    EXPECT_GT(failure, 1);
     EXPECT_EQ(std::u16string_view(property->Value.bstrVal), kClassIdText);
 }
 

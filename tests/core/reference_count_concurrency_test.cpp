@@ -2,8 +2,8 @@
 #include "core/module_lock.h"
 #include "tests/support/test_properties.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -16,6 +16,7 @@ constexpr int Rounds = 2000;
 void RunOnThreads(const std::function<void()>& work)
 {
     std::vector<std::thread> threads;
+    threads.reserve(Threads);
     for (int i = 0; i < Threads; ++i) {
         threads.emplace_back(work);
     }

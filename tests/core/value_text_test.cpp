@@ -4,10 +4,16 @@
 #include <corvane/platform/bstr.h>
 #include <corvane/platform/variant.h>
 
+#include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace corvane::test {
 namespace {
@@ -132,9 +138,18 @@ TEST_F(ValueTextTest, RealNumbersAreReadAndKeptWithinTheNormalRange)
         {u"0x1p3", VT_R8, -DBL_MIN},
         {u"1e999", VT_R8, DBL_MAX},
         {u"-1e999", VT_R8, -DBL_MAX},
-        {u"1e-999", VT_R8, DBL_MIN}, // a positive tiny number becomes MIN, not -MIN
+        // A positive number below MIN becomes MIN; one that the reading
+        // already rounds to zero is zero, and zero becomes -MIN.
+        {u"1e-310", VT_R8, DBL_MIN},
+        {u"4.9406564584124654e-324", VT_R8, DBL_MIN},
+        {u"2e-324", VT_R8, -DBL_MIN},
+        {u"1e-999", VT_R8, -DBL_MIN},
         {u"-1e-999", VT_R8, -DBL_MIN},
-        {u"0.0000000000000000000000000000000000000000001e-300", VT_R8, DBL_MIN},
+        {u"-1e-310", VT_R8, -DBL_MIN},
+        {u"0.0000000000000000000000000000000000000000001e-300", VT_R8, -DBL_MIN},
+        {u"2.2250738585072014e-308", VT_R8, DBL_MIN},
+        {u"1.7976931348623157e308", VT_R8, DBL_MAX},
+        {u"1.7976931348623159e308", VT_R8, DBL_MAX},
         {u"1e308", VT_R8, 1e308},
         {u"2.5", VT_R4, 2.5},
         {u"0", VT_R4, -static_cast<double>(FLT_MIN)},
@@ -142,6 +157,9 @@ TEST_F(ValueTextTest, RealNumbersAreReadAndKeptWithinTheNormalRange)
         {u"-1e300", VT_R4, -static_cast<double>(FLT_MAX)},
         {u"1e-50", VT_R4, static_cast<double>(FLT_MIN)},
         {u"-1e-50", VT_R4, -static_cast<double>(FLT_MIN)},
+        {u"1e-999", VT_R4, -static_cast<double>(FLT_MIN)},
+        {u"3.4028235e38", VT_R4, static_cast<double>(FLT_MAX)},
+        {u"1.1754944e-38", VT_R4, static_cast<double>(FLT_MIN)},
         {u"0.1", VT_R4, static_cast<double>(0.1f)},
     };
     for (const Case& c : cases) {
@@ -151,6 +169,68 @@ TEST_F(ValueTextTest, RealNumbersAreReadAndKeptWithinTheNormalRange)
         ASSERT_EQ(value.vt, c.vt);
         const double stored = c.vt == VT_R4 ? static_cast<double>(value.fltVal) : value.dblVal;
         EXPECT_EQ(stored, c.expected) << "vt " << c.vt << " text length " << text.size();
+    }
+}
+
+// Decimal real texts whose reading is compared with the C library's.
+std::string GeneratedRealText(std::mt19937& random)
+{
+    std::string text;
+    if (random() % 3 == 0) {
+        text += random() % 2 == 0 ? '-' : '+';
+    }
+    const unsigned digits = 1 + random() % 24;
+    const unsigned point = random() % (digits + 2);
+    for (unsigned i = 0; i < digits; ++i) {
+        if (i == point) {
+            text += '.';
+        }
+        text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 4 != 0) {
+        text += random() % 2 == 0 ? 'e' : 'E';
+        text += std::to_string(static_cast<int>(random() % 700) - 360);
+    }
+    return text;
+}
+
+TEST_F(ValueTextTest, RealReadingIsTheCLibrarys)
+{
+    std::vector<std::string> texts = {"1e-999",
+                                      "1e-310",
+                                      "1e-320",
+                                      "3e-324",
+                                      "2e-324",
+                                      "2.4703282292062327e-324",
+                                      "2.4703282292062328e-324",
+                                      "-1e-400",
+                                      "2.2250738585072011e-308",
+                                      "1.7976931348623157e308",
+                                      "1.7976931348623158e308",
+                                      "1.7976931348623159e308",
+                                      "1e309",
+                                      "-1e99999999999999999999",
+                                      "1e-99999999999999999999",
+                                      "0e999999",
+                                      "000.000",
+                                      "0.1",
+                                      "123456789012345678901234567890",
+                                      "9007199254740993",
+                                      "  \t-7.25e+2x",
+                                      "1.e5",
+                                      ".e5",
+                                      "-.5e-1"};
+    std::mt19937 random(20260105);
+    for (int i = 0; i < 20000; ++i) {
+        texts.push_back(GeneratedRealText(random));
+    }
+    for (const std::string& text : texts) {
+        const std::u16string wide(text.begin(), text.end());
+        double read = 1.0;
+        ASSERT_EQ(core::ReadReal(wide.c_str(), &read), S_OK);
+        const double expected = std::strtod(text.c_str(), nullptr);
+        // Bit for bit: the sign of a zero counts too.
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(expected)) << text;
     }
 }
 
@@ -286,6 +366,31 @@ TEST_F(ValueTextTest, NumbersFormatInDecimal)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Formatted(c.value), c.expected);
+    }
+}
+
+TEST_F(ValueTextTest, RealFormattingIsTheCLibrarys)
+{
+    // What the C library's "%f" writes, or E_FAIL where it needs more than
+    // the 259 characters of the buffer.
+    std::vector<double> numbers = {0.0,    -0.0,   0.0078125, -0.0078125, 0.0000005, 2.5e-7,  1e251,
+                                   -1e250, -1e251, 1e252,     DBL_MAX,    DBL_MIN,   FLT_MAX, 4503599627370497.5,
+                                   1e22,   1e23,   HUGE_VAL,  -HUGE_VAL,  NAN,       -NAN};
+    std::mt19937_64 random(20260105);
+    for (int i = 0; i < 20000; ++i) {
+        numbers.push_back(std::bit_cast<double>(random()));
+        numbers.push_back(static_cast<double>(random() % 100000000) / static_cast<double>(1u << (random() % 30)));
+    }
+    for (const double number : numbers) {
+        char expected[400];
+        const int length = std::snprintf(expected, sizeof expected, "%f", number);
+        ASSERT_GT(length, 0);
+        if (length > 259) {
+            Formatted(MakeR8(number), E_FAIL);
+            continue;
+        }
+        const std::string text(expected, static_cast<std::size_t>(length));
+        EXPECT_EQ(Formatted(MakeR8(number)), std::u16string(text.begin(), text.end())) << text;
     }
 }
 

@@ -41,6 +41,9 @@ TEST_F(ValueUpdateTest, VerdictDecidesWhatIsStoredAndReported)
         {"put accepted at 127", Update::Put, Verdict::Accept, 127, "VT_UI1 127", "VT_I4 5", 127, nullptr},
         {"put rejected", Update::Put, Verdict::Reject, 0, "VT_UI1 129", "VT_I4 3", 0, nullptr},
         {"put rejected at 128", Update::Put, Verdict::Accept, 128, "VT_UI1 128", "VT_I4 3", 0, nullptr},
+        // Only the low byte counts, so the stored status agrees with what was stored.
+        {"put verdict 256 is byte 0", Update::Put, Verdict::Accept, 256, "VT_UI1 0", "VT_I4 5", 0, nullptr},
+        {"put verdict -1 is byte 255", Update::Put, Verdict::Accept, -1, "VT_UI1 255", "VT_I4 3", 0, nullptr},
         {"notify accepted", Update::SetAndNotify, Verdict::Accept, 0, "VT_UI1 0", "VT_I4 5", 0,
          "ValueChanged(7, VT_I4 5)"},
         {"notify accepted with remark", Update::SetAndNotify, Verdict::Accept, 2, "VT_UI1 2", "VT_I4 5", 2,

@@ -2,6 +2,7 @@
 // creates them, with a marker interface of the test's own.
 #include "tests/properties/catalog_rows.h"
 #include "tests/support/test_bases.h"
+#include "tests/support/test_properties.h"
 
 #include <corvane/platform/alloc.h>
 
@@ -19,6 +20,31 @@ CreatedProperty CreateForRow(const ExpectedRow& row)
 
 namespace corvane::properties::classtest {
 namespace {
+
+// The text ids show through the interface only as empty texts, so the
+// record itself is read to tell one id from another.
+using Record = test::Exposed<core::PropertyObject>;
+
+class RecordTest : public test::AllocationCheckedTest, public ::testing::WithParamInterface<ExpectedRow> {};
+
+TEST_P(RecordTest, ConstructorFillsTheRecordFromTheRow)
+{
+    const ExpectedRow& row = GetParam();
+    core::PropertyObject* object = row.construct();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->*&Record::DisplayNameId, row.displayNameId);
+    EXPECT_EQ(object->*&Record::DescriptionId, row.descriptionId);
+    EXPECT_EQ(object->*&Record::HelpContext, row.helpContext);
+    EXPECT_EQ(object->*&Record::CategoryId, row.categoryId);
+    EXPECT_EQ(object->*&Record::ClassFlag, row.classFlag);
+    EXPECT_EQ(object->*&Record::ApplicableDefault, row.applicable);
+    EXPECT_FALSE(object->*&Record::HostFlag);
+    EXPECT_FALSE(object->*&Record::HostNoteFlag);
+    EXPECT_EQ(object->*&Record::PlatformMask, 0);
+    EXPECT_EQ(object->*&Record::Index, 0xFFFFFFFFu);
+    EXPECT_EQ((object->*&Record::HelpFile).view(), u"Quillmark.chm");
+    delete object;
+}
 
 class ConstructionFailureTest : public test::AllocationCheckedTest,
                                 public ::testing::WithParamInterface<ExpectedRow> {};
@@ -47,6 +73,7 @@ std::string ClassName(const ::testing::TestParamInfo<ExpectedRow>& row)
     return row.param.className;
 }
 
+INSTANTIATE_TEST_SUITE_P(EveryClass, RecordTest, ::testing::ValuesIn(ExpectedCatalog()), ClassName);
 INSTANTIATE_TEST_SUITE_P(EveryClass, ConstructionFailureTest, ::testing::ValuesIn(ExpectedCatalog()), ClassName);
 
 } // namespace

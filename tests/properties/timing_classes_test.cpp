@@ -36,11 +36,14 @@ struct OlderFormCase {
     ULONG setting;
     const char16_t* text;
     const char16_t* converted;
+    // The status the host gives with the setting: never consulted.
+    BYTE settingStatus = 0;
 };
 
 constexpr OlderFormCase kOlderFormCases[] = {
     {150, u"1500", u"01.5"},
     {199, u"1500", u"01.5"},
+    {150, u"1500", u"01.5", 129},
     {0, u"1250", u"01.2"},
     {150, u"250", u"0.2"},
     {150, u"60000", u"01:00"},
@@ -54,6 +57,9 @@ constexpr OlderFormCase kOlderFormCases[] = {
     {200, u"1500", u"1500"},
     {4000, u"5:00", u"5:00"},
     {200, u"abc", u"abc"},
+    {200, u"1500", u"1500", 129},
+    // The setting is read unsigned.
+    {0xFFFFFFFF, u"1500", u"1500"},
 };
 
 void PrintTo(const Timeout& timeout, std::ostream* out)
@@ -62,7 +68,7 @@ void PrintTo(const Timeout& timeout, std::ostream* out)
 }
 void PrintTo(const OlderFormCase& c, std::ostream* out)
 {
-    *out << "setting " << c.setting << " " << test::DescribeText(c.text);
+    *out << "setting " << c.setting << " status " << int{c.settingStatus} << " " << test::DescribeText(c.text);
 }
 
 // The host, and the site attached to a new time-out object.
@@ -101,7 +107,7 @@ TEST_P(OlderFormTest, ConvertsCountsBelowTheSetting)
 {
     const auto& [timeout, c] = GetParam();
     Attach(timeout.construct);
-    host_.SetSetting(IHaxMloHostSettings::MillisecondFormSetting, c.setting);
+    host_.SetSetting(IHaxMloHostSettings::MillisecondFormSetting, c.setting, c.settingStatus);
     Variant out;
     ASSERT_EQ(Parse(timeout.keyName, c.text, &out), S_OK);
     ASSERT_EQ(out.vt, VT_BSTR);

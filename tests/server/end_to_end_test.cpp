@@ -76,7 +76,7 @@ TEST_F(EndToEndTest, RegisterInOneProcessCreateByProgIdInAnother)
     const ProcessResult used = RunHost("roundtrip CorvaneProperties.DeadbandProperty 42");
     EXPECT_EQ(used.exitCode, 0) << used.output;
     EXPECT_NE(used.output.find("assignment text: Deadband=\"42\""), std::string::npos) << used.output;
-    EXPECT_TRUE(LineWith(used.output, "DllCanUnloadNow after the last Release").ends_with(" S_OK")) << used.output;
+    EXPECT_TRUE(LineWith(used.output, "DllCanUnloadNow after the last Release").ends_with("(S_OK)")) << used.output;
 
     const ProcessResult listed = RunHost("list");
     EXPECT_EQ(listed.exitCode, 0) << listed.output;

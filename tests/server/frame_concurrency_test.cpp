@@ -21,6 +21,7 @@ TEST(FrameConcurrency, FirstRequestsRaceToOneClassObject)
         std::vector<HRESULT> results(kThreads, E_FAIL);
         std::barrier start(kThreads);
         std::vector<std::thread> threads;
+        threads.reserve(kThreads);
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&, t] {
                 start.arrive_and_wait();
@@ -37,6 +38,7 @@ TEST(FrameConcurrency, FirstRequestsRaceToOneClassObject)
         EXPECT_EQ(module.lockCount(), 1);
         // Concurrent releases bring the lock back exactly once.
         std::vector<std::thread> releasers;
+        releasers.reserve(kThreads);
         for (int t = 0; t < kThreads; ++t) {
             releasers.emplace_back([&, t] { static_cast<IUnknown*>(seen[t])->Release(); });
         }

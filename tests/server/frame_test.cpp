@@ -3,6 +3,7 @@
 // tiny class; each test that needs a first request uses a row of its own.
 #include "server/class_catalog_v2.h"
 #include "tests/server/controlling_object.h"
+#include "tests/server/interface_list.h"
 #include "tests/server/loaded_module.h"
 
 #include <corvane/core/property_interfaces.h>
@@ -24,17 +25,14 @@ const CLSID& RowClsid(std::size_t row)
     return v2::kClasses[row]->clsid;
 }
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public SharedModuleTest<kFrameModulePath> {
 protected:
-    static void SetUpTestSuite() { module_ = new LoadedModule(kFrameModulePath); }
-    static void TearDownTestSuite()
-    {
-        delete module_;
-        module_ = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(module_->ok());
+        SharedModuleTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         ASSERT_NE(module_->lockCount, nullptr);
         ASSERT_EQ(module_->lockCount(), 0) << "an earlier test left the module locked";
     }
@@ -50,11 +48,7 @@ protected:
     {
         return ComPtr<IClassFactory>::Attach(module_->Factory(RowClsid(row)));
     }
-
-    static LoadedModule* module_;
 };
-
-LoadedModule* FrameTest::module_ = nullptr;
 
 TEST_F(FrameTest, FreshModuleCanUnload)
 {
@@ -144,6 +138,7 @@ TEST_F(FrameTest, PlainInstanceLocksUntilLastRelease)
     ASSERT_EQ(property->GetDefinition(&key, &value, &status), S_OK);
     ASSERT_EQ(key.vt, VT_BSTR);
     EXPECT_EQ(std::u16string_view(key.bstrVal), u"FrameTest");
+    EXPECT_EQ(property->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
     ComPtr<IUnknown> extra;
     ASSERT_EQ(property->QueryInterface(IID_IUnknown, extra.OutVoid()), S_OK);
     property.Reset();
@@ -260,13 +255,7 @@ TEST_F(FrameTest, EveryRowAnswersItsInterfaceList)
         ASSERT_TRUE(factory);
         ComPtr<IUnknown> identity;
         ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, identity.OutVoid()), S_OK);
-        for (const IID& iid : {v2::kClasses[row]->iid, IID_IHaxMloPropertyBase, IID_IHaxMloProperty}) {
-            ComPtr<IUnknown> answer;
-            ASSERT_EQ(identity->QueryInterface(iid, answer.OutVoid()), S_OK);
-            ComPtr<IUnknown> back;
-            ASSERT_EQ(answer->QueryInterface(IID_IUnknown, back.OutVoid()), S_OK);
-            EXPECT_EQ(back.get(), identity.get());
-        }
+        ExpectInterfaceList(identity.get(), v2::kClasses[row]->iid);
         ComPtr<IUnknown> other;
         const std::size_t otherRow = (row + 1) % std::size(v2::kClasses);
         EXPECT_EQ(identity->QueryInterface(v2::kClasses[otherRow]->iid, other.OutVoid()), E_NOINTERFACE);

@@ -19,14 +19,7 @@ constexpr auto kRows = [] {
     return rows;
 }();
 
-std::atomic<IUnknown*> classObjects[kRows.size()];
-
-constexpr ModuleDefinition kModule{
-    .library = &v2::kLibrary,
-    .rows = kRows,
-    .classObjects = classObjects,
-    .rewriteServerPath = true,
-};
+constexpr ModuleDefinition kModule = DefineModule<kRows>(v2::kLibrary, /*rewriteServerPath=*/true);
 
 } // namespace
 

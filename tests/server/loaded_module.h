@@ -76,4 +76,19 @@ private:
     HMODULE handle_ = nullptr;
 };
 
+// A suite whose tests share one loading of the module at `Path`, so its
+// cached class objects and lock count carry from test to test.
+template <const char* const& Path> class SharedModuleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { module_ = new LoadedModule(Path); }
+    static void TearDownTestSuite()
+    {
+        delete module_;
+        module_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(module_->ok()); }
+
+    static inline LoadedModule* module_ = nullptr;
+};
+
 } // namespace corvane::server::testing

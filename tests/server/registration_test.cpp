@@ -32,7 +32,11 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch_ = fs::current_path() / "registration" / info->name();
+        // Under ctest the working folder is the test's build folder; run by
+        // hand, the files go to the temporary folder instead of wherever that is.
+        const fs::path base =
+            std::getenv("CORVANE_TEST_BINARY_DIR") != nullptr ? fs::current_path() : fs::temp_directory_path();
+        scratch_ = base / "corvane-registration" / info->name();
         fs::remove_all(scratch_);
         fs::create_directories(scratch_);
         registryFile_ = (scratch_ / "registry.reg").string();
@@ -204,6 +208,42 @@ TEST_F(RegistrationTest, ApostropheInModulePath)
     ExpectTypeLibraryRegistered(scratch_ / "it's here/CorvaneProperties.dll");
     EXPECT_EQ(module->unregisterServer(), S_OK);
     ExpectRowAbsent(*v2::kClasses[0]);
+}
+
+// Without the rewrite (no type library stops registration before it), the
+// server path shows what the script wrote: the full path, its apostrophe
+// once, from a replacement that carried it twice.
+TEST_F(RegistrationTest, ApostropheInTheRegisteredServerPath)
+{
+    const auto module = LoadCopy(kFrameModuleNoTypeLibPath, "it's here/CorvaneProperties.dll");
+    EXPECT_TRUE(Failed(module->registerServer()));
+    for (const ClassIdentity* row : v2::kClasses) {
+        ExpectRowRegistered(*row, Text(scratch_ / "it's here/CorvaneProperties.dll"));
+    }
+}
+
+// A script that fails stops registration: the classes before it stay
+// registered, none after it is, nor the type library. Unregistration
+// passes over the failure and removes the rest.
+TEST_F(RegistrationTest, FailingScriptStopsRegistration)
+{
+    LoadedModule module(CORVANE_FRAME_MODULE_MISSING_SCRIPT);
+    ASSERT_TRUE(module.ok());
+    EXPECT_TRUE(Failed(module.registerServer()));
+    bool beforeFailure = true;
+    for (const ClassIdentity* row : v2::kClasses) {
+        beforeFailure = beforeFailure && row->scriptId != CORVANE_FRAME_MISSING_SCRIPT_ID;
+        if (beforeFailure) {
+            ExpectRowRegistered(*row, module.path());
+        } else {
+            ExpectRowAbsent(*row);
+        }
+    }
+    EXPECT_FALSE(KeyExists(kTypeLibKey));
+    EXPECT_EQ(module.unregisterServer(), S_OK);
+    for (const ClassIdentity* row : v2::kClasses) {
+        ExpectRowAbsent(*row);
+    }
 }
 
 TEST_F(RegistrationTest, TypeLibraryFromTheTlbFileBesideTheModule)

@@ -2,6 +2,7 @@
 // key name the catalogue gives, answers its interface list, and aggregates.
 #include "server/class_catalog_v2.h"
 #include "tests/server/controlling_object.h"
+#include "tests/server/interface_list.h"
 #include "tests/server/loaded_module.h"
 
 #include <corvane/core/property_interfaces.h>
@@ -13,21 +14,10 @@
 namespace corvane::server::testing {
 namespace {
 
-class V2ModuleTest : public ::testing::Test {
+class V2ModuleTest : public SharedModuleTest<kV2ModulePath> {
 protected:
-    static void SetUpTestSuite() { module_ = new LoadedModule(kV2ModulePath); }
-    static void TearDownTestSuite()
-    {
-        delete module_;
-        module_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(module_->ok()); }
     void TearDown() override { EXPECT_EQ(module_->canUnloadNow(), S_OK); }
-
-    static LoadedModule* module_;
 };
-
-LoadedModule* V2ModuleTest::module_ = nullptr;
 
 TEST_F(V2ModuleTest, ServedRowsCreateTheirClass)
 {
@@ -41,13 +31,7 @@ TEST_F(V2ModuleTest, ServedRowsCreateTheirClass)
         ++served;
         ComPtr<IUnknown> identity;
         ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, identity.OutVoid()), S_OK);
-        for (const IID& iid : {row->iid, IID_IHaxMloPropertyBase, IID_IHaxMloProperty}) {
-            ComPtr<IUnknown> answer;
-            ASSERT_EQ(identity->QueryInterface(iid, answer.OutVoid()), S_OK);
-            ComPtr<IUnknown> back;
-            ASSERT_EQ(answer->QueryInterface(IID_IUnknown, back.OutVoid()), S_OK);
-            EXPECT_EQ(back.get(), identity.get());
-        }
+        ExpectInterfaceList(identity.get(), row->iid);
         ComPtr<IHaxMloProperty> property;
         ASSERT_EQ(identity.As(IID_IHaxMloProperty, &property), S_OK);
         Variant key;

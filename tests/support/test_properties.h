@@ -6,6 +6,7 @@
 #include <corvane/platform/com_ptr.h>
 #include <corvane/platform/variant.h>
 
+#include <functional>
 #include <new>
 
 namespace corvane::test {
@@ -70,6 +71,9 @@ public:
     HRESULT ValidateValue(const VARIANT* value, LONG* status) noexcept override
     {
         ++validations;
+        if (duringValidation) {
+            duringValidation();
+        }
         if (value == nullptr || status == nullptr) {
             return E_FAIL;
         }
@@ -95,6 +99,8 @@ public:
     LONG acceptedStatus = StatusAccepted;
     HRESULT failure = E_FAIL;
     LONG failureStatus = -1;
+    // Run at the start of every validation when set.
+    std::function<void()> duringValidation;
     // What the validator saw.
     int validations = 0;
     LONG presetSeen = 0;

@@ -133,4 +133,19 @@ TEST(CompilerToolTest, CompilesAndRefusesDescriptions)
     EXPECT_TRUE(Contains(out.output, "cannot open")) << out.output;
 }
 
+TEST(PackerToolTest, RefusesATypeGivenTwiceInAnyCase)
+{
+    const std::string dir = "/tmp/corvane-pack-" + std::to_string(::getpid());
+    const std::string manifest = dir + ".manifest";
+    const std::string data = Env("TOOLS_TEST_DATA") + "/typo.tlbdesc";
+    FILE* file = std::fopen(manifest.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "REGISTRY\t1\t0x0409\t%s\nregistry\t1\t0x0409\t%s\n", data.c_str(), data.c_str());
+    std::fclose(file);
+    const Outcome out = RunTool(Env("TOOLS_TEST_RSRCPACK") + " " + manifest + " " + dir + ".bin");
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(Contains(out.output, "duplicate resource registry 1 language 0x0409")) << out.output;
+    std::remove(manifest.c_str());
+}
+
 } // namespace

@@ -121,7 +121,7 @@ void ShowGuidText()
     constexpr const char16_t* kText = u"{44ec053a-400f-11d0-9dcd-00a0c90391d3}";
     CLSID clsid{};
     const HRESULT hr = CLSIDFromString(kText, &clsid);
-    OLECHAR back[39];
+    OLECHAR back[39] = {};
     const INT written = StringFromGUID2(clsid, back, 39);
     std::printf("GUID       \"%s\": %s, written back as %s (%d characters with the terminator)\n", Utf8(kText).c_str(),
                 corvane::DescribeHresult(hr).c_str(), Utf8(std::u16string_view(back, 38)).c_str(), written);

@@ -8,14 +8,15 @@
 //   corvane-host-demo roundtrip PROGID TEXT create by ProgID, store TEXT, print the assignment text
 //
 // Exits with 1 when a step fails.
+#include "tools/common/registered_classes.h"
+#include "tools/common/tool_text.h"
+
 #include <corvane/core/property_interfaces.h>
 #include <corvane/platform/bstr.h>
 #include <corvane/platform/com.h>
 #include <corvane/platform/com_ptr.h>
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/loader.h>
-#include <corvane/platform/nls.h>
-#include <corvane/platform/registry.h>
 #include <corvane/platform/variant.h>
 
 #include <climits>
@@ -28,46 +29,17 @@ namespace {
 
 using corvane::Bstr;
 using corvane::ComPtr;
-using corvane::RegKey;
 using corvane::Variant;
+using corvane::tools::DescribeHresult;
+using corvane::tools::PrintInprocClasses;
+using corvane::tools::Utf16;
+using corvane::tools::Utf8;
 
 constexpr std::u16string_view kModuleFileName = u"CorvaneProperties.dll";
 
-std::string Utf8(std::u16string_view text)
-{
-    if (text.empty()) {
-        return {};
-    }
-    std::string out(text.size() * 3, '\0');
-    const INT written = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<INT>(text.size()), out.data(),
-                                            static_cast<INT>(out.size()), nullptr, nullptr);
-    out.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
-    return out;
-}
-
-std::u16string Utf16(std::string_view text)
-{
-    std::u16string out(text.size() + 1, u'\0');
-    const INT written = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<INT>(text.size()), out.data(),
-                                            static_cast<INT>(out.size()));
-    out.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
-    return out;
-}
-
-std::string Name(HRESULT hr)
-{
-    const std::string_view name = corvane::HresultName(hr);
-    if (!name.empty()) {
-        return std::string(name);
-    }
-    char hex[16];
-    std::snprintf(hex, sizeof(hex), "0x%08X", static_cast<unsigned>(hr));
-    return hex;
-}
-
 bool Report(HRESULT hr, const char* what)
 {
-    std::printf("%-44s %s\n", what, Name(hr).c_str());
+    std::printf("%-44s %s\n", what, DescribeHresult(hr).c_str());
     return Succeeded(hr);
 }
 
@@ -99,46 +71,21 @@ int RunServerEntry(const std::string& modulePath, const char* entry)
     return ok ? 0 : 1;
 }
 
-std::u16string DefaultValue(HKEY parent, const std::u16string& subKey)
-{
-    RegKey key;
-    if (RegOpenKeyExW(parent, subKey.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS) {
-        return {};
-    }
-    OLECHAR buffer[512];
-    DWORD size = sizeof(buffer);
-    DWORD type = 0;
-    if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
-        type != REG_SZ || size < sizeof(OLECHAR)) {
-        return {};
-    }
-    return std::u16string(buffer, size / sizeof(OLECHAR) - 1);
-}
-
 // Every class whose server is the library's module file.
 int ListClasses()
 {
-    RegKey classes;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID", 0, KEY_READ, classes.Out()) != ERROR_SUCCESS) {
-        std::printf("no classes registered\n");
+    const std::size_t count = PrintInprocClasses(kModuleFileName);
+    if (count == 0) {
         return 1;
     }
-    int count = 0;
-    for (DWORD index = 0;; ++index) {
-        OLECHAR name[256];
-        DWORD length = 256;
-        if (RegEnumKeyExW(classes.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-            break;
-        }
-        const std::u16string clsid(name, length);
-        if (DefaultValue(classes.get(), clsid + u"\\InprocServer32") != kModuleFileName) {
-            continue;
-        }
-        ++count;
-        std::printf("  %s  %s\n", Utf8(clsid).c_str(), Utf8(DefaultValue(classes.get(), clsid + u"\\ProgID")).c_str());
-    }
-    std::printf("%d classes served by %s\n", count, Utf8(kModuleFileName).c_str());
-    return count > 0 ? 0 : 1;
+    std::printf("%zu classes served by %s\n", count, Utf8(kModuleFileName).c_str());
+    return 0;
+}
+
+// A BSTR's text; a null BSTR reads as the empty text.
+std::u16string_view TextOf(BSTR text)
+{
+    return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
 }
 
 // A value as "text (type)" for the common types.
@@ -162,7 +109,7 @@ std::string Describe(const VARIANT& value)
     case VT_BOOL:
         return std::string(value.boolVal ? "True" : "False") + " (VT_BOOL)";
     case VT_BSTR:
-        return "\"" + Utf8(value.bstrVal ? std::u16string_view(value.bstrVal) : u"") + "\" (VT_BSTR)";
+        return "\"" + Utf8(TextOf(value.bstrVal)) + "\" (VT_BSTR)";
     default:
         return "(VARTYPE " + std::to_string(value.vt) + ")";
     }
@@ -196,10 +143,10 @@ int RoundTrip(const std::string& progId, const std::string& valueText)
         if (!ok) {
             return 1;
         }
-        std::printf("  key %s, default value %s, status %s\n", Utf8(key.bstrVal).c_str(), Describe(value).c_str(),
-                    Describe(status).c_str());
+        std::printf("  key %s, default value %s, status %s\n", Utf8(TextOf(key.bstrVal)).c_str(),
+                    Describe(value).c_str(), Describe(status).c_str());
 
-        Bstr name = Bstr::Copy(key.bstrVal);
+        Bstr name = Bstr::Copy(TextOf(key.bstrVal));
         Bstr text = Bstr::Copy(Utf16(valueText));
         Variant parsed;
         Variant verdict;

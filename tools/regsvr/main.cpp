@@ -1,11 +1,11 @@
 // corvane-regsvr [-u] MODULE: runs a module's DllRegisterServer (or, with -u,
 // DllUnregisterServer). corvane-regsvr --list: the registered in-process
 // classes.
+#include "tools/common/registered_classes.h"
 #include "tools/common/tool_text.h"
 
 #include <corvane/platform/com.h>
 #include <corvane/platform/loader.h>
-#include <corvane/platform/registry.h>
 
 #include <climits>
 #include <cstdio>
@@ -18,7 +18,6 @@ namespace {
 
 using corvane::tools::DescribeHresult;
 using corvane::tools::Utf16;
-using corvane::tools::Utf8;
 
 using EntryPoint = HRESULT (*)();
 
@@ -29,49 +28,9 @@ int Usage()
     return 2;
 }
 
-// The default value of HKCR\path, or empty.
-std::u16string DefaultValue(const std::u16string& path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return {};
-    }
-    char16_t buffer[4096] = {};
-    DWORD size = sizeof buffer - sizeof(char16_t);
-    const LONG status = RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(key);
-    return status == ERROR_SUCCESS ? std::u16string(buffer) : std::u16string();
-}
-
 int List()
 {
-    HKEY classes = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID", 0, KEY_READ, &classes) != ERROR_SUCCESS) {
-        std::printf("no classes are registered\n");
-        return 0;
-    }
-    int listed = 0;
-    for (DWORD i = 0;; ++i) {
-        char16_t name[256];
-        DWORD length = 256;
-        if (RegEnumKeyExW(classes, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-            break;
-        }
-        const std::u16string clsid(name, length);
-        const std::u16string base = u"CLSID\\" + clsid;
-        const std::u16string module = DefaultValue(base + u"\\InprocServer32");
-        if (module.empty()) {
-            continue;
-        }
-        const std::u16string progId = DefaultValue(base + u"\\ProgID");
-        std::printf("%s  %s  %s\n", Utf8(clsid).c_str(), progId.empty() ? "-" : Utf8(progId).c_str(),
-                    Utf8(module).c_str());
-        ++listed;
-    }
-    RegCloseKey(classes);
-    if (listed == 0) {
-        std::printf("no in-process classes are registered\n");
-    }
+    corvane::tools::PrintInprocClasses();
     return 0;
 }
 

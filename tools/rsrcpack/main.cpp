@@ -2,6 +2,7 @@
 // (one "type<TAB>id<TAB>language<TAB>file" line each) into the byte image of
 // a module's `.rsrc` section.
 #include "platform/resources/rsrc_format.h"
+#include "tools/tlbgen/ascii_case.h"
 
 #include <cstdio>
 #include <fstream>
@@ -92,7 +93,9 @@ bool ReadEntries(const char* manifestPath, std::vector<Entry>& entries)
         Entry entry{NormalizeType(type), *idValue, static_cast<std::uint16_t>(*languageValue),
                     std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {})};
         for (const Entry& other : entries) {
-            if (other.type == entry.type && other.id == entry.id && other.language == entry.language) {
+            // The reader compares type names without regard to case.
+            if (corvane::tlb::UpperAscii(other.type) == corvane::tlb::UpperAscii(entry.type) && other.id == entry.id &&
+                other.language == entry.language) {
                 std::fprintf(stderr, "corvane-rsrcpack: duplicate resource %s %u language 0x%04X\n", entry.type.c_str(),
                              entry.id, entry.language);
                 return false;

@@ -251,7 +251,7 @@ int Dump(const char* file)
     }
     TLIBATTR* attr = nullptr;
     Bstr name, doc;
-    if (Failed(lib->GetLibAttr(&attr)) || Failed(lib->GetDocumentation(-1, name.Out(), doc.Out(), nullptr, nullptr))) {
+    if (Failed(lib->GetDocumentation(-1, name.Out(), doc.Out(), nullptr, nullptr)) || Failed(lib->GetLibAttr(&attr))) {
         std::fprintf(stderr, "corvane-tlbdump: %s: out of memory\n", file);
         return 1;
     }

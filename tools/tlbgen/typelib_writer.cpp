@@ -8,6 +8,7 @@
 
 #include <corvane/platform/typelib.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <new>
@@ -27,6 +28,11 @@ constexpr std::uint32_t kCallStd = 4;
 struct ModelError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+bool IsAscii(std::string_view text) noexcept
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 std::array<std::uint8_t, 16> GuidBytes(const GUID& g)
 {
@@ -97,6 +103,11 @@ private:
     {
         if (name.empty() || name.size() > kMaxNameLength) {
             throw ModelError(std::string(what) + " name \"" + name + "\" must have 1 to 255 characters");
+        }
+        // Readers find names through the system's hash, which this writer
+        // computes exactly for ASCII only.
+        if (!IsAscii(name)) {
+            throw ModelError(std::string(what) + " name \"" + name + "\" must be ASCII");
         }
     }
 
@@ -213,6 +224,10 @@ private:
         }
         if (text.size() > 0xFFFF) {
             throw ModelError("help string longer than 65535 bytes");
+        }
+        // Readers take the bytes in their ANSI code page; ASCII reads the same in every one.
+        if (!IsAscii(text)) {
+            throw ModelError("help string \"" + text + "\" must be ASCII");
         }
         if (const auto found = strings_.find(text); found != strings_.end()) {
             return found->second;

@@ -1,10 +1,12 @@
 // CLSIDFromString answers a registered ProgID as well as a braced text; this
 // runs against the test's own registry file.
+#include <corvane/platform/alloc.h>
 #include <corvane/platform/com.h>
 #include <corvane/platform/registry.h>
 
 #include <gtest/gtest.h>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -37,9 +39,30 @@ TEST(ProgIdFallbackTest, RegisteredProgIdGivesItsClass)
 TEST(ProgIdFallbackTest, UnregisteredOrBrokenProgIdIsRejected)
 {
     Register(u"Corvane.GuidTest.Broken", u"not a class identifier");
-    for (const char16_t* text : {u"Corvane.GuidTest.Missing", u"Corvane.GuidTest.Broken"}) {
+    // A path is no ProgID, even where the keys below it look like one.
+    Register(u"Corvane.GuidTest.Outer\\Inner", kClassText);
+    for (const char16_t* text :
+         {u"Corvane.GuidTest.Missing", u"Corvane.GuidTest.Broken", u"Corvane.GuidTest.Outer\\Inner", u""}) {
         CLSID clsid = kClass;
         EXPECT_EQ(CLSIDFromString(text, &clsid), CO_E_CLASSSTRING);
+        EXPECT_TRUE(IsEqualCLSID(clsid, GUID_NULL));
+    }
+}
+
+TEST(ProgIdFallbackTest, OutOfMemoryInTheRegistryIsNotABadText)
+{
+    Register(u"Corvane.GuidTest.Memory", kClassText);
+    for (const auto& [name, lookup] : {
+             std::pair{"CLSIDFromString", &CLSIDFromString},
+             std::pair{"CLSIDFromProgID", &CLSIDFromProgID},
+         }) {
+        SCOPED_TRACE(name);
+        CLSID clsid = kClass;
+        // Opening the first key takes a handle from the platform allocator.
+        CorvaneFailAllocationAfter(1, TRUE);
+        const HRESULT hr = lookup(u"Corvane.GuidTest.Memory", &clsid);
+        CorvaneFailAllocationAfter(0, FALSE);
+        EXPECT_EQ(hr, E_OUTOFMEMORY);
         EXPECT_TRUE(IsEqualCLSID(clsid, GUID_NULL));
     }
 }

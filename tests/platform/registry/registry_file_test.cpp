@@ -34,15 +34,20 @@ TEST_F(RegistryFile, IsTheEditorsExportFormat)
     ASSERT_EQ(RegSetValueExW(key.get(), u"B", 0, REG_BINARY, bytes, 2), ERROR_SUCCESS);
 
     EXPECT_EQ(FileText(), "Windows Registry Editor Version 5.00\n"
-                          "\n[HKEY_CLASSES_ROOT\\CLSID]\n"
-                          "\n[HKEY_CLASSES_ROOT\\CLSID\\{1}]\n"
+                          "\n"
+                          "[HKEY_CLASSES_ROOT\\CLSID]\n"
+                          "\n"
+                          "[HKEY_CLASSES_ROOT\\CLSID\\{1}]\n"
                           "@=\"Say \\\"hi\\\" C:\\\\x\"\n"
                           "\"ThreadingModel\"=\"Both\"\n"
                           "\"N\"=dword:0000000a\n"
                           "\"B\"=hex:01,ab\n"
-                          "\n[HKEY_CLASSES_ROOT\\CLSID\\{1}\\Empty]\n"
-                          "\n[HKEY_CLASSES_ROOT\\CLSID\\{1}\\Empty\\Leaf]\n"
-                          "\"Ünï\"=\"čšž\"\n");
+                          "\n"
+                          "[HKEY_CLASSES_ROOT\\CLSID\\{1}\\Empty]\n"
+                          "\n"
+                          "[HKEY_CLASSES_ROOT\\CLSID\\{1}\\Empty\\Leaf]\n"
+                          "\"Ünï\"=\"čšž\"\n"
+                          "\n");
 }
 
 TEST_F(RegistryFile, HandWrittenFilesAreRead)
@@ -87,6 +92,17 @@ TEST_F(RegistryFile, LongBinaryValuesWrapAndReadBack)
     for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         EXPECT_LE(end - start, 80u);
     }
+    // As an export wraps: a line ends in ",\\" once it passes 76 columns
+    // (22 bytes after the name here), continuation lines start with two
+    // blanks and hold 25 bytes.
+    const std::size_t first = text.find("\"Blob\"=hex:00,07,");
+    ASSERT_NE(first, std::string::npos);
+    const std::size_t firstEnd = text.find('\n', first);
+    EXPECT_EQ(text.substr(first, firstEnd - first).size(), 78u);
+    EXPECT_EQ(text.substr(firstEnd - 2, 2), ",\\");
+    const std::size_t secondEnd = text.find('\n', firstEnd + 1);
+    EXPECT_EQ(text.substr(firstEnd + 1, 2), "  ");
+    EXPECT_EQ(secondEnd - firstEnd - 1, 2u + 25 * 3 + 1);
     ReplaceWithCopy(RegistryPath());
     const auto loads = CorvaneRegistryFileLoads();
     std::vector<BYTE> out(256);

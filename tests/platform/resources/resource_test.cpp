@@ -143,6 +143,22 @@ TEST(ResourceFileTest, EveryTruncationFailsCleanly)
     }
 }
 
+TEST(ResourceFileTest, EveryCorruptedWordFailsCleanlyOrReadsInsideTheFile)
+{
+    for (const bool wide : {true, false}) {
+        const Bytes elf = BuildElf({{".rsrc", BuildResourceImage(kSampleResources)}}, wide);
+        const auto size = static_cast<std::uint32_t>(elf.size());
+        for (std::size_t at = 0; at + 4 <= elf.size(); at += 2) {
+            for (const std::uint32_t value : {0u, 1u, 0xFFFFu, size - 1, size, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+                Bytes damaged = elf;
+                PutU32(damaged, at, value);
+                const ReadResult result = Read(WriteTempFile("corrupt.so", damaged), "TYPELIB", 1);
+                EXPECT_LE(result.data.size(), elf.size()) << "offset " << at << " value " << value;
+            }
+        }
+    }
+}
+
 struct SectionDamage {
     const char* what;
     std::function<void(Bytes&)> damage;

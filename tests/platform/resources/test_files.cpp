@@ -40,6 +40,10 @@ std::string WriteTempFile(const std::string& name, const Bytes& bytes)
     const std::string base = Env("TMPDIR");
     const std::string path =
         (base.empty() ? std::string("/tmp") : base) + "/corvane-" + std::to_string(::getpid()) + "-" + name;
+    // A new file rather than a truncated one: file systems flush a file that
+    // is truncated and rewritten on close, which makes loops over many
+    // images slow.
+    std::remove(path.c_str());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     Written().paths.insert(path);

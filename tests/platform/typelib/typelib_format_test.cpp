@@ -3,6 +3,8 @@
 #include "tests/platform/typelib/typelib_fixture.h"
 #include "tools/tlbgen/description.h"
 
+#include <corvane/platform/bstr.h>
+
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -155,6 +157,9 @@ TEST(TypeLibFormatTest, NameHashOfTheSystem)
     EXPECT_EQ(LHashValOfNameSysA(SYS_WIN32, 0, "W"), LHashValOfNameSysA(SYS_WIN32, 0, "V"));
     EXPECT_EQ(LHashValOfNameSysA(SYS_WIN32, 0, "y"), LHashValOfNameSysA(SYS_WIN32, 0, "U"));
     EXPECT_EQ(LHashValOfNameSysA(SYS_WIN32, 0, nullptr), 0u);
+    // Wide text hashes as its bytes in the ANSI code page.
+    EXPECT_EQ(LHashValOfNameSys(SYS_WIN32, 0, u"\u20AC"), LHashValOfNameSysA(SYS_WIN32, 0, "\x80"));
+    EXPECT_EQ(LHashValOfNameSys(SYS_WIN32, 0, u"\u0100"), LHashValOfNameSysA(SYS_WIN32, 0, "?"));
 }
 
 TEST(TypeLibFormatTest, EveryNameSitsInItsHashChain)
@@ -215,6 +220,81 @@ TEST(TypeLibFormatTest, EveryTruncationFailsCleanly)
         const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
         EXPECT_EQ(LoadFrom(WriteTempFile("cut.tlb", cut), lib), TYPE_E_CANTLOADLIBRARY) << "length " << length;
     }
+}
+
+// Calls every served method on every type and function of `lib`, following
+// the references it finds; a damaged image that still loads must answer
+// them all from inside the file.
+void ReadEverything(ITypeLib* lib)
+{
+    TLIBATTR* libAttr = nullptr;
+    if (Succeeded(lib->GetLibAttr(&libAttr))) {
+        lib->ReleaseTLibAttr(libAttr);
+    }
+    Bstr name, doc;
+    lib->GetDocumentation(-1, name.Out(), doc.Out(), nullptr, nullptr);
+    for (UINT t = 0; t < lib->GetTypeInfoCount(); ++t) {
+        TYPEKIND kind{};
+        lib->GetTypeInfoType(t, &kind);
+        lib->GetDocumentation(static_cast<INT>(t), name.Out(), doc.Out(), nullptr, nullptr);
+        ComPtr<ITypeInfo> info;
+        ASSERT_EQ(lib->GetTypeInfo(t, info.Out()), S_OK);
+        TYPEATTR* attr = nullptr;
+        ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+        const UINT functions = attr->cFuncs;
+        const UINT implTypes = attr->cImplTypes;
+        info->ReleaseTypeAttr(attr);
+        for (UINT i = 0; i < implTypes; ++i) {
+            HREFTYPE href = 0;
+            INT flags = 0;
+            info->GetImplTypeFlags(i, &flags);
+            ComPtr<ITypeInfo> target;
+            if (Succeeded(info->GetRefTypeOfImplType(i, &href))) {
+                info->GetRefTypeInfo(href, target.Out());
+            }
+        }
+        for (UINT f = 0; f < functions; ++f) {
+            FUNCDESC* desc = nullptr;
+            if (Failed(info->GetFuncDesc(f, &desc))) {
+                continue;
+            }
+            BSTR names[8] = {};
+            UINT count = 0;
+            if (Succeeded(info->GetNames(desc->memid, names, 8, &count))) {
+                for (UINT n = 0; n < count; ++n) {
+                    SysFreeString(names[n]);
+                }
+            }
+            info->GetDocumentation(desc->memid, name.Out(), doc.Out(), nullptr, nullptr);
+            info->ReleaseFuncDesc(desc);
+        }
+    }
+}
+
+TEST(TypeLibFormatTest, EveryCorruptedWordIsRefusedOrReadInsideTheFile)
+{
+    const Bytes full = SampleBytes();
+    const auto size = static_cast<std::uint32_t>(full.size());
+    // Values a damaged offset or length typically takes: none, huge, negative,
+    // just past the end, odd, and a typeinfo offset.
+    const std::uint32_t values[] = {0,      1,        3,    0x64,       0x7FFF,     0x8000,
+                                    0xFFFF, size - 1, size, 0x7FFFFFFF, 0x80000000, kNone};
+    std::size_t loaded = 0;
+    for (std::size_t at = 0; at + 4 <= full.size(); at += 2) {
+        for (const std::uint32_t value : values) {
+            Bytes b = full;
+            PutU32(b, at, value);
+            ComPtr<ITypeLib> lib;
+            const HRESULT hr = LoadFrom(WriteTempFile("corrupt.tlb", b), lib);
+            if (Failed(hr)) {
+                ASSERT_EQ(hr, TYPE_E_CANTLOADLIBRARY) << "offset " << at << " value " << value;
+                continue;
+            }
+            ++loaded;
+            ReadEverything(lib.get());
+        }
+    }
+    EXPECT_GT(loaded, 0u); // the sweep also reaches fields the checks let through
 }
 
 struct Damage {
@@ -292,6 +372,8 @@ TEST(TypeLibWriterTest, RefusesModelsItCannotExpress)
          "1 to 255"},
         {"coclass with functions", [](tlb::LibraryModel& m) { m.types[0].functions = m.types[3].functions; },
          "cannot have functions"},
+        {"non-ASCII name", [](tlb::LibraryModel& m) { m.types[1].name = "Caf\xC3\xA9"; }, "must be ASCII"},
+        {"non-ASCII help string", [](tlb::LibraryModel& m) { m.helpString = "\xE2\x82\xAC 2.0"; }, "must be ASCII"},
     };
     for (const BadModel& c : cases) {
         tlb::LibraryModel model = SampleModel();

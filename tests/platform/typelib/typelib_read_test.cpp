@@ -304,6 +304,25 @@ TEST(TypeLibLoadTest, FailsCleanlyOnWhatIsNoLibrary)
     EXPECT_EQ(LoadTypeLib(u"x.tlb", nullptr), E_POINTER);
 }
 
+TEST(TypeLibLoadTest, TextIsReadInTheAnsiCodePageAndTheHelpFileIsNamed)
+{
+    Bytes b = SampleBytes();
+    const std::size_t strings = SegmentStart(b, 8);
+    const std::uint32_t help = U32(b, 0x24);
+    b[strings + help + 2] = 0x80; // the euro sign in Windows-1252
+    PutU32(b, 0x3C, help);        // the library's help file: the same string
+    ComPtr<ITypeLib> lib;
+    ASSERT_EQ(LoadFrom(WriteTempFile("ansi.tlb", b), lib), S_OK);
+    Bstr doc, helpFile;
+    ASSERT_EQ(lib->GetDocumentation(-1, nullptr, doc.Out(), nullptr, helpFile.Out()), S_OK);
+    EXPECT_EQ(std::u16string(doc.view()), u"\u20ACampleProperties 2.0 Type Library");
+    EXPECT_EQ(std::u16string(helpFile.view()), std::u16string(doc.view()));
+    ComPtr<ITypeInfo> info;
+    ASSERT_EQ(lib->GetTypeInfo(0, info.Out()), S_OK);
+    ASSERT_EQ(info->GetDocumentation(MEMBERID_NIL, nullptr, nullptr, nullptr, helpFile.Out()), S_OK);
+    EXPECT_EQ(std::u16string(helpFile.view()), std::u16string(doc.view()));
+}
+
 TEST(TypeLibLoadTest, OutOfMemoryAnywhereFailsWithoutLeaking)
 {
     const std::string path = WriteTempFile("oom.tlb", SampleBytes());

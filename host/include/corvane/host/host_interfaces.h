@@ -93,8 +93,9 @@ struct IHaxMloHostItem : IUnknown {
     CORVANE_UNUSED_SLOTS(18, 19, 20, 21)
     // 22: `allowed` becomes non-zero when the item may take `candidate` (lent).
     virtual HRESULT ReserveName(BSTR candidate, LONG scope, LONG* allowed) = 0;
-    // 23: hands back a name (lent) that the item no longer holds.
-    virtual HRESULT ReleaseName(BSTR name, LONG* reserved) = 0;
+    // 23: hands back a name (lent) that the item no longer holds; the
+    // library presets `answer` to 0 and never reads it.
+    virtual HRESULT ReleaseName(BSTR name, LONG* answer) = 0;
 
 protected:
     ~IHaxMloHostItem() = default;

@@ -1,0 +1,45 @@
+// What every benchmark of the library shares: the timed loop that counts the
+// platform allocations of its iterations, and the module under measurement.
+#pragma once
+
+#include <corvane/platform/alloc.h>
+#include <corvane/platform/hresult.h>
+#include <corvane/platform/hresult_codes.h>
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace corvane::benchmarks {
+
+// The built version-2 module.
+inline constexpr const OLECHAR* kV2ModulePath = u"" CORVANE_V2_MODULE;
+
+// Stops the benchmark with `what` and the failure's name as its error.
+inline void ReportFailure(benchmark::State& state, const char* what, HRESULT hr)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    const std::string message = std::string(what) + " failed: " + code + " " + std::string(HresultName(hr));
+    state.SkipWithError(message.c_str());
+}
+
+// Runs `step` (returning an HRESULT) once per iteration and reports the
+// platform allocations per iteration as "allocs/iter". The first failure
+// stops the benchmark with an error.
+template <typename Step> void RunCounted(benchmark::State& state, Step&& step)
+{
+    const std::uint64_t before = CorvaneAllocationCount();
+    for (auto _ : state) {
+        const HRESULT hr = step();
+        if (Failed(hr)) {
+            ReportFailure(state, "step", hr);
+            break;
+        }
+    }
+    state.counters["allocs/iter"] =
+        benchmark::Counter(static_cast<double>(CorvaneAllocationCount() - before), benchmark::Counter::kAvgIterations);
+}
+
+} // namespace corvane::benchmarks
