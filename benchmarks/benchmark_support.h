@@ -34,7 +34,7 @@ template <typename Step> void RunCounted(benchmark::State& state, Step&& step)
     for (auto _ : state) {
         const HRESULT hr = step();
         if (Failed(hr)) {
-            ReportFailure(state, "step", hr);
+            ReportFailure(state, "the measured call", hr);
             break;
         }
     }

@@ -327,7 +327,11 @@ LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey)
     if (subKey && *subKey) {
         return DeleteKeyAt(key, subKey, [](const Key&) { return ERROR_SUCCESS; });
     }
-    return WriteKey(key, nullptr, [&](Key& target, const KeyPath&, bool* changed) -> LONG {
+    // Emptying the handle's own key deletes its values: the handle must allow that.
+    return WriteKey(key, nullptr, [&](Key& target, const KeyPath& path, bool* changed) -> LONG {
+        if (!Allows(path, KEY_SET_VALUE)) {
+            return ERROR_ACCESS_DENIED;
+        }
         *changed = !target.children.empty() || !target.values.empty();
         target.children.clear();
         target.values.clear();

@@ -6,6 +6,9 @@ namespace corvane::registry {
 
 namespace {
 
+// Names fold onto upper case here, unlike the C library's comparison: the
+// fold decides where [\]^_` sort among letters, and keys enumerate in the
+// order of their upper-case names.
 char16_t Fold(char16_t c) noexcept
 {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;

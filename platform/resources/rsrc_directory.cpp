@@ -1,5 +1,6 @@
 #include "platform/resources/rsrc_directory.h"
 
+#include "platform/nls/fold_case.h"
 #include "platform/resources/byte_buffer.h"
 #include "platform/resources/rsrc_format.h"
 
@@ -27,18 +28,14 @@ struct Entry {
     std::uint32_t dataSize;
 };
 
-char Fold(char c) noexcept
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
+// Ordering (not only equality) without regard to case, so the entries sort.
 int CompareNoCase(const char* a, const char* b) noexcept
 {
     for (;; ++a, ++b) {
-        const char x = Fold(*a);
-        const char y = Fold(*b);
+        const unsigned char x = nls::FoldedUnit(*a);
+        const unsigned char y = nls::FoldedUnit(*b);
         if (x != y || x == '\0') {
-            return static_cast<unsigned char>(x) - static_cast<unsigned char>(y);
+            return x - y;
         }
     }
 }

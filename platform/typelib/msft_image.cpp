@@ -103,9 +103,10 @@ FunctionRef MsftImage::Function(std::uint32_t index, std::uint32_t function) con
     const std::size_t records = block + 4;
     const std::size_t tables = records + U32(block);
     FunctionRef ref;
-    ref.memberId = static_cast<MEMBERID>(U32(tables + 4 * function));
-    ref.nameOffset = U32(tables + 4 * (members + function));
-    ref.record = records + U32(tables + 4 * (2 * members + function));
+    const std::size_t at = 4 * static_cast<std::size_t>(function);
+    ref.memberId = static_cast<MEMBERID>(U32(tables + at));
+    ref.nameOffset = U32(tables + 4 * members + at);
+    ref.record = records + U32(tables + 8 * members + at);
     ref.recordSize = U32(ref.record + kFrInfo) & 0xFFFF;
     return ref;
 }
@@ -233,7 +234,7 @@ bool MsftImage::ValidateHeader() noexcept
         return false;
     }
     for (std::uint32_t i = 0; i < typeCount_; ++i) {
-        if (U32(typeOffsetsAt_ + 4 * i) != i * kTypeInfoSize) {
+        if (U32(typeOffsetsAt_ + 4 * static_cast<std::size_t>(i)) != i * kTypeInfoSize) {
             return false;
         }
     }
@@ -256,7 +257,7 @@ bool MsftImage::ValidateMembers(std::uint32_t index) const noexcept
     const std::size_t members = (elements & 0xFFFF) + (elements >> 16);
     const std::size_t records = static_cast<std::size_t>(block) + 4;
     const std::size_t recordBytes = U32(block);
-    if (!Inside(records, recordBytes) || !Inside(records + recordBytes, 3 * 4 * members)) {
+    if (!Inside(records, recordBytes) || !Inside(records + recordBytes, std::size_t{12} * members)) {
         return false;
     }
     for (std::uint32_t f = 0; f < (elements & 0xFFFF); ++f) {

@@ -178,12 +178,12 @@ CORVANE_API HRESULT RegisterTypeLib(ITypeLib* lib, LPCOLESTR fullPath, LPCOLESTR
     CORVANE_RETURN_IF_FAILED(lib->GetLibAttr(&attr));
     const TLIBATTR libAttr = *attr;
     lib->ReleaseTLibAttr(attr);
-    Bstr name, doc;
-    CORVANE_RETURN_IF_FAILED(lib->GetDocumentation(-1, name.Out(), doc.Out(), nullptr, nullptr));
+    Bstr doc;
+    CORVANE_RETURN_IF_FAILED(lib->GetDocumentation(-1, nullptr, doc.Out(), nullptr, nullptr));
 
     const KeyText versionKey = VersionKey(libAttr.guid, libAttr.wMajorVerNum, libAttr.wMinorVerNum);
     ValueText description;
-    description.Add(doc.size() > 0 ? doc.view() : name.view());
+    description.Add(doc.view()); // empty for a library without a help string
     KeyText flagsKey = versionKey;
     flagsKey.Add(u"\\FLAGS");
     KeyText flags;

@@ -276,6 +276,19 @@ TEST_F(AttributesTest, MaskWithoutHostAnswerFails)
     object->Terminate();
 }
 
+TEST_F(AttributesTest, SettingAnsweredWithoutDataSelectsNoPlatform)
+{
+    object->PlatformMask = 7;
+    AttachAndClearLog();
+    host.SetSetting(IHaxMloHostSettings::PlatformSetting, 4, 0);
+    host.FailCall("GetSetting", S_FALSE); // succeeds, writes nothing
+    Variant applicable;
+    EXPECT_EQ(object->IsApplicable(&applicable), S_OK);
+    EXPECT_EQ(DescribeVariant(applicable), "VT_BOOL 0");
+    EXPECT_EQ(host.CallCount("GetSetting"), 1);
+    object->Terminate();
+}
+
 TEST_F(AttributesTest, SettingValuesHandedOutAreFreed)
 {
     Variant text = MakeText(u"text-valued setting");

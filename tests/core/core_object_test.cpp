@@ -252,18 +252,23 @@ TEST(CreationTest, FailedRecordAllocationIsReportedAndLeaksNothing)
 
 TEST_F(CoreObjectTest, DefinitionOutOfMemoryClearsAllOutputs)
 {
-    ForEachAllocationFailure(
-        [&] {
-            Variant key, value, status;
-            const HRESULT hr = object->GetDefinition(&key, &value, &status);
-            if (Failed(hr)) {
-                EXPECT_EQ(key.vt, VT_EMPTY);
-                EXPECT_EQ(value.vt, VT_EMPTY);
-                EXPECT_EQ(status.vt, VT_EMPTY);
-            }
-            return hr;
-        },
-        [](HRESULT hr) { EXPECT_EQ(hr, E_FAIL); });
+    // A text value fails after the key name was already copied out.
+    auto text = NewProperty<TestProperty>(VT_BSTR);
+    text->Value.bstrVal = SysAllocString(u"value");
+    for (TestProperty* property : {object.get(), text.get()}) {
+        ForEachAllocationFailure(
+            [&] {
+                Variant key, value, status;
+                const HRESULT hr = property->GetDefinition(&key, &value, &status);
+                if (Failed(hr)) {
+                    EXPECT_EQ(key.vt, VT_EMPTY);
+                    EXPECT_EQ(value.vt, VT_EMPTY);
+                    EXPECT_EQ(status.vt, VT_EMPTY);
+                }
+                return hr;
+            },
+            [](HRESULT hr) { EXPECT_EQ(hr, E_FAIL); });
+    }
 }
 
 TEST(GetValueOutOfMemoryTest, TextValueCopyFailureClearsOutput)

@@ -33,7 +33,7 @@ FakeHost::~FakeHost() = default;
 
 void FakeHost::FailCall(const std::string& method, HRESULT hr)
 {
-    if (Succeeded(hr)) {
+    if (hr == S_OK) {
         failures_.erase(method);
     } else {
         failures_[method] = hr;

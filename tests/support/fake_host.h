@@ -72,7 +72,8 @@ public:
     void Refuse(REFIID iid) { site_.SetAnswers(iid, false); }
     void Answer(REFIID iid) { site_.SetAnswers(iid, true); }
     // From now on host method `method` (its name in the call log) returns
-    // `hr` and writes nothing; S_OK restores the normal answer.
+    // `hr` and writes nothing, also for a success such as S_FALSE; S_OK
+    // restores the normal answer.
     void FailCall(const std::string& method, HRESULT hr);
 
     const std::vector<std::string>& Calls() const noexcept { return log_.Calls(); }

@@ -8,6 +8,17 @@
 
 #include <string>
 
+// Records a call of the fake host; when the test set a result for the
+// method (a failure, or a success other than S_OK), returns it before
+// anything is written.
+#define CORVANE_RETURN_IF_SET(...)                                                                                     \
+    do {                                                                                                               \
+        const HRESULT corvane_set_ = host_.Record(__VA_ARGS__);                                                        \
+        if (corvane_set_ != S_OK) {                                                                                    \
+            return corvane_set_;                                                                                       \
+        }                                                                                                              \
+    } while (false)
+
 namespace corvane::test {
 namespace {
 
@@ -77,7 +88,7 @@ protected:
     template <typename T, typename Answer>
     HRESULT Reply(const std::string& method, const std::string& arguments, T* out, Answer answer)
     {
-        CORVANE_RETURN_IF_FAILED(host_.Record(method, arguments));
+        CORVANE_RETURN_IF_SET(method, arguments);
         Write<T>(out, answer());
         return S_OK;
     }
@@ -90,7 +101,7 @@ public:
     ObjectProvider(FakeObject& owner, FakeHost& host) : HostPart(owner, host, "IHaxMloHostObjectProvider") {}
     HRESULT GetHostObject(LONG number, IUnknown** object) override
     {
-        CORVANE_RETURN_IF_FAILED(host_.Record("GetHostObject", Number(number)));
+        CORVANE_RETURN_IF_SET("GetHostObject", Number(number));
         const bool known = number == IHaxMloHostObjectProvider::PropertyRegistryNumber && host_.providesHostObject;
         HandOut(known ? host_.HostObject().Identity() : nullptr, object);
         return known ? S_OK : E_FAIL;
@@ -118,8 +129,7 @@ public:
     Settings(FakeObject& owner, FakeHost& host) : HostPart(owner, host, "IHaxMloHostSettings") {}
     HRESULT GetSetting(LONG group, LONG reserved, LONG setting, VARIANT* value, VARIANT* status) override
     {
-        CORVANE_RETURN_IF_FAILED(
-            host_.Record("GetSetting", Number(group) + ", " + Number(reserved) + ", " + Number(setting)));
+        CORVANE_RETURN_IF_SET("GetSetting", Number(group) + ", " + Number(reserved) + ", " + Number(setting));
         BYTE statusByte = 0;
         const Variant* stored = host_.Setting(setting, &statusByte);
         if (stored == nullptr || value == nullptr || status == nullptr) {
@@ -171,7 +181,7 @@ public:
     Ports(FakeObject& owner, FakeHost& host) : HostPart(owner, host, "IHaxMloHostPorts") {}
     HRESULT GetPortId(BSTR* name, LONG* id) override
     {
-        CORVANE_RETURN_IF_FAILED(host_.Record("GetPortId", DescribeText(name != nullptr ? *name : nullptr)));
+        CORVANE_RETURN_IF_SET("GetPortId", DescribeText(name != nullptr ? *name : nullptr));
         LONG found = 0;
         for (const FakePort& port : host_.ports) {
             if (name != nullptr && TextOf(*name) == port.name) {
@@ -183,7 +193,7 @@ public:
     }
     HRESULT GetPortText(LONG id, LONG reserved, BSTR* text) override
     {
-        CORVANE_RETURN_IF_FAILED(host_.Record("GetPortText", Number(id) + ", " + Number(reserved)));
+        CORVANE_RETURN_IF_SET("GetPortText", Number(id) + ", " + Number(reserved));
         for (const FakePort& port : host_.ports) {
             if (port.id == id) {
                 Write(text, NewText(port.name));
@@ -194,7 +204,7 @@ public:
     }
     HRESULT GetPortList(VARIANT* names, VARIANT* ids) override
     {
-        CORVANE_RETURN_IF_FAILED(host_.Record("GetPortList", ""));
+        CORVANE_RETURN_IF_SET("GetPortList", "");
         const auto& ports = host_.ports;
         const auto count = static_cast<ULONG>(ports.size());
         PutArray(names, VT_BSTR, count, [&](SAFEARRAY* array, LONG i) {
@@ -214,7 +224,7 @@ public:
     PortAccess(FakeObject& owner, FakeHost& host) : HostPart(owner, host, "IHaxMloHostPortAccess") {}
     HRESULT IsPortUsable(BSTR portText, LONG* usable) override
     {
-        CORVANE_RETURN_IF_FAILED(host_.Record("IsPortUsable", DescribeText(portText)));
+        CORVANE_RETURN_IF_SET("IsPortUsable", DescribeText(portText));
         LONG answer = 0;
         for (const FakePort& port : host_.ports) {
             if (TextOf(portText) == port.name && port.usable) {
@@ -263,7 +273,7 @@ public:
     }
     HRESULT GetItemList(IUnknown** list) override
     {
-        CORVANE_RETURN_IF_FAILED(host_.Record("GetItemList", ""));
+        CORVANE_RETURN_IF_SET("GetItemList", "");
         HandOut(host_.providesItemList ? host_.ItemListObject().Identity() : nullptr, list);
         return S_OK;
     }
@@ -279,7 +289,7 @@ public:
     }
     HRESULT GetPropertyObject(LONG number, IUnknown** property) override
     {
-        CORVANE_RETURN_IF_FAILED(host_.Record(prefix_ + "GetPropertyObject", Number(number)));
+        CORVANE_RETURN_IF_SET(prefix_ + "GetPropertyObject", Number(number));
         IUnknown* found = lookup_(number);
         HandOut(found, property);
         return found != nullptr ? S_OK : E_FAIL;
@@ -328,14 +338,14 @@ public:
     ItemList(FakeObject& owner, FakeHost& host) : HostPart(owner, host, "IHaxMloHostItemList") {}
     HRESULT GetItem(ULONG id, IUnknown** item) override
     {
-        CORVANE_RETURN_IF_FAILED(host_.Record("GetItem", Unsigned(id)));
+        CORVANE_RETURN_IF_SET("GetItem", Unsigned(id));
         FakeItem* found = host_.FindItem(id);
         HandOut(found != nullptr ? found->object().Identity() : nullptr, item);
         return found != nullptr ? S_OK : E_FAIL;
     }
     HRESULT GetItemNamesAndIds(VARIANT* names, VARIANT* ids) override
     {
-        CORVANE_RETURN_IF_FAILED(host_.Record("GetItemNamesAndIds", ""));
+        CORVANE_RETURN_IF_SET("GetItemNamesAndIds", "");
         const auto& items = host_.Items();
         const auto count = static_cast<ULONG>(items.size());
         PutArray(names, VT_BSTR, count, [&](SAFEARRAY* array, LONG i) {
@@ -347,7 +357,7 @@ public:
     }
     HRESULT GetItemIds(VARIANT* ids) override
     {
-        CORVANE_RETURN_IF_FAILED(host_.Record("GetItemIds", ""));
+        CORVANE_RETURN_IF_SET("GetItemIds", "");
         PutIds(ids);
         return S_OK;
     }

@@ -1,6 +1,8 @@
 // corvane-demo: exercises the platform's texts, values, arrays, class
 // identifier texts and locale separators, and prints what each step did.
 // Exits with 1 when any step did not give the expected answer.
+#include "tools/common/tool_text.h"
+
 #include <corvane/platform/bstr.h>
 #include <corvane/platform/com.h>
 #include <corvane/platform/hresult.h>
@@ -17,20 +19,9 @@ namespace {
 using corvane::Bstr;
 using corvane::SafeArrayPtr;
 using corvane::Variant;
+using corvane::tools::Utf8;
 
 int g_failures = 0;
-
-// UTF-8 for the terminal (a fixed buffer keeps the demonstration simple).
-std::string Utf8(std::u16string_view text)
-{
-    if (text.empty()) {
-        return {};
-    }
-    char buffer[256];
-    const INT written = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<INT>(text.size()), buffer,
-                                            sizeof(buffer), nullptr, nullptr);
-    return written > 0 ? std::string(buffer, static_cast<std::size_t>(written)) : std::string("<unprintable>");
-}
 
 void Check(bool ok, const char* what)
 {

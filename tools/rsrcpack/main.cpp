@@ -3,6 +3,7 @@
 // a module's `.rsrc` section.
 #include "platform/resources/rsrc_format.h"
 #include "tools/tlbgen/ascii_case.h"
+#include "tools/tlbgen/number_text.h"
 
 #include <cstdio>
 #include <fstream>
@@ -21,23 +22,7 @@ struct Entry {
     std::vector<std::uint8_t> data;
 };
 
-std::optional<std::uint32_t> ParseNumber(const std::string& text)
-{
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    std::size_t used = 0;
-    unsigned long long value = 0;
-    try {
-        value = std::stoull(text, &used, 0);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (used != text.size() || value > 0xFFFFFFFFull) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
+using corvane::tlb::ParseNumber;
 
 // A numeric type may be given bare ("16") or in its stored form ("#16").
 std::string NormalizeType(const std::string& type)
@@ -94,7 +79,7 @@ bool ReadEntries(const char* manifestPath, std::vector<Entry>& entries)
                     std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {})};
         for (const Entry& other : entries) {
             // The reader compares type names without regard to case.
-            if (corvane::tlb::UpperAscii(other.type) == corvane::tlb::UpperAscii(entry.type) && other.id == entry.id &&
+            if (corvane::tlb::SameName(other.type, entry.type) && other.id == entry.id &&
                 other.language == entry.language) {
                 std::fprintf(stderr, "corvane-rsrcpack: duplicate resource %s %u language 0x%04X\n", entry.type.c_str(),
                              entry.id, entry.language);

@@ -16,6 +16,8 @@ namespace {
 
 using corvane::Bstr;
 using corvane::ComPtr;
+using corvane::tlb::FlagNames;
+using corvane::tlb::FlagSet;
 using corvane::tools::DescribeHresult;
 using corvane::tools::Utf16;
 using corvane::tools::Utf8;
@@ -31,57 +33,6 @@ std::string Hex(std::uint32_t value)
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", value);
     return text;
-}
-
-struct FlagName {
-    std::uint32_t bit;
-    const char* name;
-};
-
-constexpr FlagName kTypeFlags[] = {
-    {TYPEFLAG_FAPPOBJECT, "appobject"},
-    {TYPEFLAG_FCANCREATE, "cancreate"},
-    {TYPEFLAG_FLICENSED, "licensed"},
-    {TYPEFLAG_FPREDECLID, "predeclid"},
-    {TYPEFLAG_FHIDDEN, "hidden"},
-    {TYPEFLAG_FCONTROL, "control"},
-    {TYPEFLAG_FDUAL, "dual"},
-    {TYPEFLAG_FNONEXTENSIBLE, "nonextensible"},
-    {TYPEFLAG_FOLEAUTOMATION, "oleautomation"},
-    {TYPEFLAG_FRESTRICTED, "restricted"},
-    {TYPEFLAG_FAGGREGATABLE, "aggregatable"},
-    {TYPEFLAG_FREPLACEABLE, "replaceable"},
-    {TYPEFLAG_FDISPATCHABLE, "dispatchable"},
-    {TYPEFLAG_FREVERSEBIND, "reversebind"},
-    {TYPEFLAG_FPROXY, "proxy"},
-};
-constexpr FlagName kLibFlags[] = {{LIBFLAG_FRESTRICTED, "restricted"},
-                                  {LIBFLAG_FCONTROL, "control"},
-                                  {LIBFLAG_FHIDDEN, "hidden"},
-                                  {LIBFLAG_FHASDISKIMAGE, "hasdiskimage"}};
-constexpr FlagName kImplFlags[] = {{IMPLTYPEFLAG_FDEFAULT, "default"},
-                                   {IMPLTYPEFLAG_FSOURCE, "source"},
-                                   {IMPLTYPEFLAG_FRESTRICTED, "restricted"},
-                                   {IMPLTYPEFLAG_FDEFAULTVTABLE, "defaultvtable"}};
-constexpr FlagName kParamFlags[] = {{PARAMFLAG_FIN, "in"},
-                                    {PARAMFLAG_FOUT, "out"},
-                                    {PARAMFLAG_FLCID, "lcid"},
-                                    {PARAMFLAG_FRETVAL, "retval"},
-                                    {PARAMFLAG_FOPT, "optional"}};
-
-template <std::size_t N> std::vector<std::string> FlagNames(const FlagName (&table)[N], std::uint32_t flags)
-{
-    std::vector<std::string> names;
-    for (const FlagName& f : table) {
-        if ((flags & f.bit) != 0) {
-            names.emplace_back(f.name);
-            flags &= ~f.bit;
-        }
-    }
-    if (flags != 0) {
-        names.push_back(Hex(flags));
-    }
-    return names;
 }
 
 std::string Join(const std::vector<std::string>& parts)
@@ -158,9 +109,10 @@ void PrintFunction(ITypeInfo* info, UINT index)
     info->GetDocumentation(fd->memid, nullptr, doc.Out(), nullptr, nullptr);
 
     std::vector<std::string> attributes;
-    const char* kinds[] = {"", "", "propget", "", "propput", "", "", "", "propputref"};
-    if (fd->invkind != INVOKE_FUNC && static_cast<unsigned>(fd->invkind) < std::size(kinds)) {
-        attributes.emplace_back(kinds[fd->invkind]);
+    if (fd->invkind != INVOKE_FUNC) {
+        for (const std::string& kind : FlagNames(FlagSet::InvokeKind, fd->invkind)) {
+            attributes.push_back(kind);
+        }
     }
     attributes.push_back("id(" + Hex(static_cast<std::uint32_t>(fd->memid)) + ")");
     if (doc.size() > 0) {
@@ -170,7 +122,7 @@ void PrintFunction(ITypeInfo* info, UINT index)
                 TypeText(info, fd->elemdescFunc.tdesc).c_str(), Utf8(names[0].view()).c_str());
     for (SHORT p = 0; p < fd->cParams; ++p) {
         const ELEMDESC& param = fd->lprgelemdescParam[p];
-        const std::string flags = Join(FlagNames(kParamFlags, param.paramdesc.wParamFlags));
+        const std::string flags = Join(FlagNames(FlagSet::Parameter, param.paramdesc.wParamFlags));
         const auto slot = static_cast<std::size_t>(p) + 1;
         std::printf("%s%s%s %s", p > 0 ? ", " : "", flags.empty() ? "" : ("[" + flags + "] ").c_str(),
                     TypeText(info, param.tdesc).c_str(), slot < count ? Utf8(names[slot].view()).c_str() : "");
@@ -200,7 +152,7 @@ bool PrintType(ITypeLib* lib, UINT index)
     if (doc.size() > 0) {
         attributes.push_back("helpstring(" + Quoted(doc) + ")");
     }
-    for (const std::string& flag : FlagNames(kTypeFlags, attr->wTypeFlags)) {
+    for (const std::string& flag : FlagNames(FlagSet::Type, attr->wTypeFlags)) {
         attributes.push_back(flag);
     }
     std::printf("\n");
@@ -213,7 +165,7 @@ bool PrintType(ITypeLib* lib, UINT index)
             HREFTYPE href = 0;
             info->GetImplTypeFlags(i, &flags);
             info->GetRefTypeOfImplType(i, &href);
-            const std::string flagText = Join(FlagNames(kImplFlags, static_cast<std::uint32_t>(flags)));
+            const std::string flagText = Join(FlagNames(FlagSet::ImplType, static_cast<std::uint32_t>(flags)));
             std::printf("        %sinterface %s;\n", flagText.empty() ? "" : ("[" + flagText + "] ").c_str(),
                         RefName(info.get(), href).c_str());
         }
@@ -265,7 +217,7 @@ int Dump(const char* file)
     if (doc.size() > 0) {
         attributes.push_back("helpstring(" + Quoted(doc) + ")");
     }
-    for (const std::string& flag : FlagNames(kLibFlags, attr->wLibFlags)) {
+    for (const std::string& flag : FlagNames(FlagSet::Library, attr->wLibFlags)) {
         attributes.push_back(flag);
     }
     lib->ReleaseTLibAttr(attr);

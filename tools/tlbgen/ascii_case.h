@@ -1,20 +1,28 @@
-// Names of the format compare without regard to case, folding A-Z only.
+// Names of the build tools' inputs compare without regard to case, folding
+// A-Z only, as the platform compares them.
 #pragma once
+
+#include "platform/nls/fold_case.h"
 
 #include <string>
 #include <string_view>
 
 namespace corvane::tlb {
 
-inline std::string UpperAscii(std::string_view text)
+// A key under which names that differ only in case meet.
+inline std::string FoldedKey(std::string_view text)
 {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        out.push_back(static_cast<char>(nls::FoldedUnit(c)));
     }
     return out;
+}
+
+inline bool SameName(std::string_view a, std::string_view b) noexcept
+{
+    return nls::EqualFoldingCase(a, b);
 }
 
 } // namespace corvane::tlb

@@ -1,9 +1,10 @@
 #include "tools/tlbgen/description.h"
 
 #include "tools/tlbgen/ascii_case.h"
+#include "tools/tlbgen/number_text.h"
 
-#include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -117,21 +118,17 @@ std::vector<std::string> Tokenize(std::string_view line)
 
 std::uint32_t Number(const std::string& text)
 {
-    std::uint32_t value = 0;
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* first = text.data() + (hex ? 2 : 0);
-    const char* last = text.data() + text.size();
-    const auto [end, status] = std::from_chars(first, last, value, hex ? 16 : 10);
-    if (status != std::errc() || end != last || first == last) {
+    const auto value = ParseNumber(text);
+    if (!value) {
         throw ParseError("\"" + text + "\" is not a number");
     }
-    return value;
+    return *value;
 }
 
 template <std::size_t N> std::optional<std::uint32_t> Lookup(const NamedValue (&table)[N], std::string_view name)
 {
     for (const NamedValue& entry : table) {
-        if (UpperAscii(entry.name) == UpperAscii(name)) {
+        if (SameName(entry.name, name)) {
             return entry.value;
         }
     }
@@ -317,6 +314,38 @@ private:
 };
 
 } // namespace
+
+std::vector<std::string> FlagNames(FlagSet set, std::uint32_t flags)
+{
+    const auto names = [&](const auto& table) {
+        std::vector<std::string> out;
+        for (const NamedValue& entry : table) {
+            if ((flags & entry.value) != 0) {
+                out.emplace_back(entry.name);
+                flags &= ~entry.value;
+            }
+        }
+        if (flags != 0) {
+            char text[16];
+            std::snprintf(text, sizeof text, "0x%X", flags);
+            out.emplace_back(text);
+        }
+        return out;
+    };
+    switch (set) {
+    case FlagSet::Type:
+        return names(kTypeFlags);
+    case FlagSet::Library:
+        return names(kLibFlags);
+    case FlagSet::ImplType:
+        return names(kImplFlags);
+    case FlagSet::Parameter:
+        return names(kParamFlags);
+    case FlagSet::InvokeKind:
+        return names(kInvokeKinds);
+    }
+    return {};
+}
 
 std::string_view VarTypeName(std::uint16_t vt) noexcept
 {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane::tlb {
 
@@ -36,5 +37,10 @@ bool ParseDescription(std::string_view text, LibraryModel& model, std::string& e
 // The name the description uses for a VARTYPE ("HRESULT", "ULONG", ...), or
 // an empty view for one it has no name for.
 std::string_view VarTypeName(std::uint16_t vt) noexcept;
+
+enum class FlagSet { Type, Library, ImplType, Parameter, InvokeKind };
+// The names the description uses for the bits of `flags` in `set`, in bit
+// order; bits without a name follow as one hexadecimal number.
+std::vector<std::string> FlagNames(FlagSet set, std::uint32_t flags);
 
 } // namespace corvane::tlb

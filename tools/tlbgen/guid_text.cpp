@@ -1,25 +1,9 @@
+#include "platform/nls/hex_digit.h"
 #include "tools/tlbgen/typelib_model.h"
 
 #include <cstdio>
 
 namespace corvane::tlb {
-namespace {
-
-int HexValue(char c) noexcept
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-} // namespace
 
 bool ParseGuid(std::string_view text, GUID& out) noexcept
 {
@@ -39,8 +23,8 @@ bool ParseGuid(std::string_view text, GUID& out) noexcept
             }
             ++cursor;
         }
-        const int high = HexValue(text[cursor]);
-        const int low = HexValue(text[cursor + 1]);
+        const int high = nls::HexDigitValue(text[cursor]);
+        const int low = nls::HexDigitValue(text[cursor + 1]);
         if (high < 0 || low < 0) {
             return false;
         }

@@ -3,6 +3,7 @@
 // and pass it to WriteTypeLibrary.
 #pragma once
 
+#include <corvane/platform/typelib.h>
 #include <corvane/platform/types.h>
 
 #include <cstdint>
@@ -16,17 +17,17 @@ namespace corvane::tlb {
 enum class TypeKind : std::uint8_t { Interface = 3, CoClass = 5 };
 enum class InvokeKind : std::uint8_t { Func = 1, PropertyGet = 2, PropertyPut = 4, PropertyPutRef = 8 };
 
-inline constexpr std::uint32_t kSysWin32 = 1;
+inline constexpr std::uint32_t kSysWin32 = SYS_WIN32;
 
-inline constexpr std::uint32_t kTypeFlagCanCreate = 0x2;
-inline constexpr std::uint32_t kTypeFlagDual = 0x40;
-inline constexpr std::uint32_t kTypeFlagOleAutomation = 0x100;
+inline constexpr std::uint32_t kTypeFlagCanCreate = TYPEFLAG_FCANCREATE;
+inline constexpr std::uint32_t kTypeFlagDual = TYPEFLAG_FDUAL;
+inline constexpr std::uint32_t kTypeFlagOleAutomation = TYPEFLAG_FOLEAUTOMATION;
 
-inline constexpr std::uint32_t kImplTypeFlagDefault = 0x1;
+inline constexpr std::uint32_t kImplTypeFlagDefault = IMPLTYPEFLAG_FDEFAULT;
 
-inline constexpr std::uint16_t kParamFlagIn = 0x1;
-inline constexpr std::uint16_t kParamFlagOut = 0x2;
-inline constexpr std::uint16_t kParamFlagRetval = 0x8;
+inline constexpr std::uint16_t kParamFlagIn = PARAMFLAG_FIN;
+inline constexpr std::uint16_t kParamFlagOut = PARAMFLAG_FOUT;
+inline constexpr std::uint16_t kParamFlagRetval = PARAMFLAG_FRETVAL;
 
 // A VARTYPE (VT_HRESULT 25, VT_UI4 19, ...) behind `pointerLevel` VT_PTRs:
 // ULONG* is {19, 1}.

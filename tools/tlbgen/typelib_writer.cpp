@@ -90,9 +90,8 @@ private:
 
     std::optional<std::size_t> FindType(std::string_view name) const
     {
-        const std::string key = UpperAscii(name);
         for (std::size_t i = 0; i < model_.types.size(); ++i) {
-            if (UpperAscii(model_.types[i].name) == key) {
+            if (SameName(model_.types[i].name, name)) {
                 return i;
             }
         }
@@ -117,7 +116,7 @@ private:
         std::map<std::string, std::size_t> seen;
         for (const TypeModel& type : model_.types) {
             CheckName(type.name, "type");
-            if (!seen.emplace(UpperAscii(type.name), 0).second) {
+            if (!seen.emplace(FoldedKey(type.name), 0).second) {
                 throw ModelError("type \"" + type.name + "\" is defined twice");
             }
             for (const FunctionModel& f : type.functions) {
@@ -148,7 +147,7 @@ private:
         }
     }
 
-    bool BaseIsImported(const TypeModel& type) const { return UpperAscii(type.baseInterface) == "IUNKNOWN"; }
+    bool BaseIsImported(const TypeModel& type) const { return SameName(type.baseInterface, "IUnknown"); }
 
     // Methods of the bases of interface `index` (IUnknown's three at the root).
     std::uint32_t InheritedFunctions(std::size_t index) const
@@ -193,7 +192,7 @@ private:
     std::uint32_t AddName(const std::string& name, std::uint32_t hreftype, std::uint32_t flags)
     {
         ByteWriter& seg = Seg(kSegName);
-        const std::string key = UpperAscii(name);
+        const std::string key = FoldedKey(name);
         if (const auto found = names_.find(key); found != names_.end()) {
             if (seg.GetU32(found->second) == kNone && hreftype != kNone) {
                 seg.PutU32(found->second, hreftype);

@@ -162,6 +162,8 @@ TEST_F(RegistryApi, AccessRightsOfTheHandleAreChecked)
     RegKey child;
     EXPECT_EQ(RegCreateKeyExW(readOnly.get(), u"New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, child.Out(), nullptr),
               ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteTreeW(readOnly.get(), nullptr), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"K"), u"v");
     RegKey writeOnly;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"K", 0, KEY_SET_VALUE, writeOnly.Out()), ERROR_SUCCESS);
     DWORD size = 0;

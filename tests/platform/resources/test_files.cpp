@@ -38,7 +38,7 @@ std::string Env(const char* name)
 std::string WriteTempFile(const std::string& name, const Bytes& bytes)
 {
     const std::string base = Env("TMPDIR");
-    const std::string path =
+    std::string path =
         (base.empty() ? std::string("/tmp") : base) + "/corvane-" + std::to_string(::getpid()) + "-" + name;
     // A new file rather than a truncated one: file systems flush a file that
     // is truncated and rewritten on close, which makes loops over many

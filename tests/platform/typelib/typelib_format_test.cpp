@@ -2,6 +2,7 @@
 // GUID hashes, and a reader that refuses every damaged or cut image.
 #include "tests/platform/typelib/typelib_fixture.h"
 #include "tools/tlbgen/description.h"
+#include "tools/tlbgen/number_text.h"
 
 #include <corvane/platform/bstr.h>
 
@@ -115,12 +116,21 @@ TEST(TypeLibFormatTest, PropertyGetRecordAsTheFormatFixesIt)
     ASSERT_NE(block, kNone);
     EXPECT_EQ(U32(b, block), 0x2Cu);
     const std::size_t record = block + 4;
-    EXPECT_EQ(U32(b, record) & 0xFFFF, 0x2Cu);
+    EXPECT_EQ(U32(b, record), 0x2Cu); // size, index 0
     EXPECT_EQ(U32(b, record + 4), 0x80190019u);
+    EXPECT_EQ(U32(b, record + 8), 0u); // no function flags
     EXPECT_EQ(U16(b, record + 12), 0x0C);
+    EXPECT_EQ(U16(b, record + 14), 0x34 + 0x10); // the description and one parameter on 32 bits
     EXPECT_EQ(U32(b, record + 16), 0x4411u);
     EXPECT_EQ(U16(b, record + 20), 1);
+    EXPECT_EQ(U16(b, record + 22), 0);
+    EXPECT_EQ(U32(b, record + 24), 0u); // help context
+    const std::size_t help = SegmentStart(b, 8) + U32(b, record + 28);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[help + 2]), U16(b, help)), "property IpAddress");
     const std::size_t param = record + 0x2C - 12;
+    const std::size_t paramName = SegmentStart(b, kSegName) + U32(b, param + 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[paramName + 12]), b[paramName + 8]), "pVal");
+    EXPECT_EQ(U32(b, paramName), kNone); // parameter names belong to no type
     EXPECT_EQ(U32(b, param + 8), 0x0Au);
     const std::size_t typeDesc = SegmentStart(b, kSegTypeDesc) + U32(b, param);
     EXPECT_EQ(U32(b, typeDesc), 0x4013001Au);
@@ -420,6 +430,16 @@ TEST(TypeLibDescriptionTest, TheSampleDescriptionGivesTheModelItStates)
     EXPECT_EQ(f.parameters[0].type.vt, 19);
     EXPECT_EQ(f.parameters[0].type.pointerLevel, 1u);
     EXPECT_EQ(f.parameters[0].flags, tlb::kParamFlagOut | tlb::kParamFlagRetval);
+}
+
+TEST(TypeLibDescriptionTest, NumbersAreDecimalOrHex)
+{
+    EXPECT_EQ(tlb::ParseNumber("010"), 10u); // no octal
+    EXPECT_EQ(tlb::ParseNumber("0x0409"), 0x409u);
+    EXPECT_EQ(tlb::ParseNumber("4294967295"), 0xFFFFFFFFu);
+    for (const char* bad : {"", "0x", "12a", "-1", "4294967296"}) {
+        EXPECT_FALSE(tlb::ParseNumber(bad).has_value()) << bad;
+    }
 }
 
 TEST(TypeLibDescriptionTest, ErrorsNameTheLine)

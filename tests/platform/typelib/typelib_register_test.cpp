@@ -130,6 +130,8 @@ TEST_F(TypeLibRegisterTest, ImportedTypesResolveThroughTheRegisteredLibrary)
     ComPtr<ITypeLib> standard;
     ASSERT_EQ(LoadTypeLib(standardPath.c_str(), standard.Out()), S_OK);
     ASSERT_EQ(RegisterTypeLib(standard.get(), standardPath.c_str(), nullptr), S_OK);
+    // Its help string, which it does not have, is the version key's value.
+    EXPECT_EQ(Value(u"TypeLib\\{00020430-0000-0000-C000-000000000046}\\2.0"), u"");
 
     Bstr path;
     ASSERT_EQ(QueryPathOfRegTypeLib(SampleModel().importLibid, 2, 0, 0x0409, path.Out()), S_OK);
