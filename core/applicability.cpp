@@ -1,8 +1,9 @@
-// Whether the property applies to the configured platform, and whether its
-// assignment text is stored.
+// Whether the property applies to the configured platform, whether its
+// assignment text is stored, and the host settings that decide it.
 #include "core/property_object.h"
 
 #include <corvane/host/host_interfaces.h>
+#include <corvane/platform/hresult.h>
 
 namespace corvane::core {
 namespace {
@@ -34,25 +35,32 @@ HRESULT PropertyObject::IsApplicable(VARIANT* applicable) noexcept
         return S_OK;
     }
     applicable->boolVal = VARIANT_FALSE;
-    ComPtr<IHaxMloHostSettings> settings;
-    if (Failed(host::QueryHostInterface(Site, &settings))) {
-        return E_FAIL;
-    }
-    // Empty with zeroed data: a host that answers without writing gives
-    // value 0 (no platform), not whatever the stack held.
     Variant platform;
     Variant status;
-    platform.llVal = 0;
-    status.llVal = 0;
-    const HRESULT hr = settings->GetSetting(IHaxMloHostSettings::PropertyGroup, 0, IHaxMloHostSettings::PlatformSetting,
-                                            &platform, &status);
-    if (Failed(hr)) {
-        return hr;
-    }
+    CORVANE_RETURN_IF_FAILED(ReadHostSetting(IHaxMloHostSettings::PlatformSetting, &platform, &status));
     if (status.bVal < StatusRejectedFirst && MaskSelects(PlatformMask, platform.bVal)) {
         applicable->boolVal = VARIANT_TRUE;
     }
     return S_OK;
+}
+
+HRESULT PropertyObject::ReadHostSetting(LONG setting, Variant* value, Variant* status) noexcept
+{
+    value->Clear();
+    status->Clear();
+    value->llVal = 0;
+    status->llVal = 0;
+    ComPtr<IHaxMloHostSettings> settings;
+    if (Failed(host::QueryHostInterface(Site, &settings))) {
+        return E_FAIL;
+    }
+    const HRESULT hr = settings->GetSetting(IHaxMloHostSettings::PropertyGroup, 0, setting, value, status);
+    if (Failed(hr)) {
+        // A failed answer leaves nothing behind, whatever the host wrote.
+        value->Clear();
+        status->Clear();
+    }
+    return hr;
 }
 
 HRESULT PropertyObject::ShouldPersist(LONG* persist) noexcept

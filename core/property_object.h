@@ -116,6 +116,12 @@ protected:
     // new empty text (null only when out of memory).
     Bstr LoadText(LONG textId) const noexcept;
 
+    // Host setting `setting` of the property group into `value` and
+    // `status` (both cleared first, data zeroed, so that a host that answers
+    // without writing reads as 0). E_FAIL without a site or without the
+    // settings interface, else the host call's result.
+    HRESULT ReadHostSetting(LONG setting, Variant* value, Variant* status) noexcept;
+
     // For constructors: sets `KeyName`, noting an allocation failure.
     void SetKeyName(const OLECHAR* name) noexcept;
     // For constructors: records that an allocation failed.

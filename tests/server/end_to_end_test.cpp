@@ -1,6 +1,7 @@
-// The built version-2 module, used as a host uses it: one process registers
-// it, another creates a property by ProgID through the platform's activation
-// and round-trips an assignment text.
+// The installed version-2 module, used as a host uses it: one process
+// registers it, another creates a property by ProgID through the platform's
+// activation and round-trips an assignment text. The tree is installed into
+// a prefix of the test's own by the fixture test "server_install".
 #include "server/class_catalog_v2.h"
 #include "tests/server/loaded_module.h"
 #include "tests/server/registry_reader.h"
@@ -23,13 +24,16 @@ struct ProcessResult {
     std::string output;
 };
 
-// Runs the host demo with `arguments` in a process of its own, sharing this
-// test's registry through the environment.
+const fs::path kInstalledPrefix = CORVANE_INSTALLED_PREFIX;
+const fs::path kInstalledModule = kInstalledPrefix / "lib/corvane/v2/CorvaneProperties.dll";
+
+// Runs the installed host demo with `arguments` in a process of its own,
+// sharing this test's registry through the environment.
 ProcessResult RunHost(const std::string& arguments)
 {
     const fs::path output = fs::current_path() / "end-to-end.out";
-    const std::string command =
-        std::string("'") + CORVANE_HOST_DEMO + "' " + arguments + " > '" + output.string() + "' 2>&1";
+    const fs::path host = kInstalledPrefix / "bin/corvane-host-demo";
+    const std::string command = "'" + host.string() + "' " + arguments + " > '" + output.string() + "' 2>&1";
     ProcessResult result;
     const int status = std::system(command.c_str());
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -65,7 +69,8 @@ protected:
 
 TEST_F(EndToEndTest, RegisterInOneProcessCreateByProgIdInAnother)
 {
-    const ProcessResult registered = RunHost(std::string("register '") + kV2ModulePath + "'");
+    ASSERT_TRUE(fs::exists(kInstalledModule)) << kInstalledModule;
+    const ProcessResult registered = RunHost("register '" + kInstalledModule.string() + "'");
     ASSERT_EQ(registered.exitCode, 0) << registered.output;
 
     // What the first process left in the registry file.
@@ -82,7 +87,7 @@ TEST_F(EndToEndTest, RegisterInOneProcessCreateByProgIdInAnother)
     EXPECT_EQ(listed.exitCode, 0) << listed.output;
     EXPECT_NE(listed.output.find("CorvaneProperties.DeadbandProperty.2"), std::string::npos) << listed.output;
 
-    const ProcessResult unregistered = RunHost(std::string("unregister '") + kV2ModulePath + "'");
+    const ProcessResult unregistered = RunHost("unregister '" + kInstalledModule.string() + "'");
     EXPECT_EQ(unregistered.exitCode, 0) << unregistered.output;
     EXPECT_FALSE(KeyExists(deadband));
     const ProcessResult gone = RunHost("roundtrip CorvaneProperties.DeadbandProperty 42");

@@ -130,7 +130,7 @@ TEST_F(TypeLibRegisterTest, ImportedTypesResolveThroughTheRegisteredLibrary)
     ComPtr<ITypeLib> standard;
     ASSERT_EQ(LoadTypeLib(standardPath.c_str(), standard.Out()), S_OK);
     ASSERT_EQ(RegisterTypeLib(standard.get(), standardPath.c_str(), nullptr), S_OK);
-    // Its help string, which it does not have, is the version key's value.
+    // A library without a help string leaves the version key's value empty.
     EXPECT_EQ(Value(u"TypeLib\\{00020430-0000-0000-C000-000000000046}\\2.0"), u"");
 
     Bstr path;
