@@ -15,21 +15,10 @@ constexpr ULONG kFirstDurationFormSetting = 200;
 
 HRESULT MillisecondTimeoutProperty::ParseValueText(BSTR* text, VARIANT* out) noexcept
 {
-    ComPtr<IHaxMloHostSettings> settings;
-    if (Failed(host::QueryHostInterface(Site, &settings))) {
-        return E_FAIL;
-    }
     Variant setting;
     Variant settingStatus;
-    // The answer is read as 32 bits whatever its type, so nothing unwritten
-    // may be read.
-    setting.llVal = 0;
-    settingStatus.llVal = 0;
-    const HRESULT asked = settings->GetSetting(IHaxMloHostSettings::PropertyGroup, 0,
-                                               IHaxMloHostSettings::MillisecondFormSetting, &setting, &settingStatus);
-    if (Failed(asked)) {
-        return asked;
-    }
+    // The answer is read as 32 bits whatever its type; unwritten data reads as 0.
+    CORVANE_RETURN_IF_FAILED(ReadHostSetting(IHaxMloHostSettings::MillisecondFormSetting, &setting, &settingStatus));
     if (setting.ulVal >= kFirstDurationFormSetting) {
         return DurationProperty::ParseValueText(text, out);
     }
