@@ -35,7 +35,7 @@ std::string Utf8(std::u16string_view text)
     return out;
 }
 
-std::string DescribeHresult(HRESULT hr)
+std::string FormatHresult(HRESULT hr)
 {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));

@@ -12,6 +12,6 @@ namespace corvane::tools {
 std::u16string Utf16(std::string_view text);
 std::string Utf8(std::u16string_view text);
 // The HRESULT as 0x%08X with its symbolic name when it has one.
-std::string DescribeHresult(HRESULT hr);
+std::string FormatHresult(HRESULT hr);
 
 } // namespace corvane::tools

@@ -30,7 +30,7 @@ namespace {
 using corvane::Bstr;
 using corvane::ComPtr;
 using corvane::Variant;
-using corvane::tools::DescribeHresult;
+using corvane::tools::FormatHresult;
 using corvane::tools::PrintInprocClasses;
 using corvane::tools::Utf16;
 using corvane::tools::Utf8;
@@ -39,7 +39,7 @@ constexpr std::u16string_view kModuleFileName = u"CorvaneProperties.dll";
 
 bool Report(HRESULT hr, const char* what)
 {
-    std::printf("%-44s %s\n", what, DescribeHresult(hr).c_str());
+    std::printf("%-44s %s\n", what, FormatHresult(hr).c_str());
     return Succeeded(hr);
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-using corvane::tools::DescribeHresult;
+using corvane::tools::FormatHresult;
 using corvane::tools::Utf16;
 
 using EntryPoint = HRESULT (*)();
@@ -67,7 +67,7 @@ int Run(const char* argument, bool unregister)
     }
     FreeLibrary(module);
     std::printf("%s in %s: %s %s\n", entryName, argument, Succeeded(hr) ? "succeeded" : "failed",
-                DescribeHresult(hr).c_str());
+                FormatHresult(hr).c_str());
     return Succeeded(hr) ? 0 : 1;
 }
 

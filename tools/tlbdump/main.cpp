@@ -18,7 +18,7 @@ using corvane::Bstr;
 using corvane::ComPtr;
 using corvane::tlb::FlagNames;
 using corvane::tlb::FlagSet;
-using corvane::tools::DescribeHresult;
+using corvane::tools::FormatHresult;
 using corvane::tools::Utf16;
 using corvane::tools::Utf8;
 
@@ -64,7 +64,7 @@ std::string RefName(ITypeInfo* info, HREFTYPE href)
     if (hr == TYPE_E_LIBNOTREGISTERED) {
         return "/* a type of an imported library that is not registered */";
     }
-    return "/* type " + Hex(href) + " cannot be read: " + DescribeHresult(hr) + " */";
+    return "/* type " + Hex(href) + " cannot be read: " + FormatHresult(hr) + " */";
 }
 
 std::string TypeText(ITypeInfo* info, const TYPEDESC& desc)
@@ -198,7 +198,7 @@ int Dump(const char* file)
     const HRESULT hr = LoadTypeLib(path.c_str(), lib.Out());
     if (Failed(hr)) {
         std::fprintf(stderr, "corvane-tlbdump: %s: not a type library or a module with one, or a damaged one: %s\n",
-                     file, DescribeHresult(hr).c_str());
+                     file, FormatHresult(hr).c_str());
         return 1;
     }
     TLIBATTR* attr = nullptr;
