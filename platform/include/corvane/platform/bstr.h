@@ -40,7 +40,10 @@ public:
     bool ok() const noexcept { return text_ != nullptr; }
     BSTR get() const noexcept { return text_; }
     UINT size() const noexcept { return SysStringLen(text_); }
-    std::u16string_view view() const noexcept { return text_ ? std::u16string_view(text_, size()) : std::u16string_view(); }
+    std::u16string_view view() const noexcept
+    {
+        return text_ ? std::u16string_view(text_, size()) : std::u16string_view();
+    }
 
     // For an out parameter: frees the current text first.
     BSTR* Out() noexcept
@@ -61,4 +64,4 @@ private:
     BSTR text_ = nullptr;
 };
 
-}  // namespace corvane
+} // namespace corvane

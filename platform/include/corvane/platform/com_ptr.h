@@ -7,8 +7,7 @@
 
 namespace corvane {
 
-template <typename T>
-class ComPtr {
+template <typename T> class ComPtr {
 public:
     ComPtr() noexcept = default;
     ComPtr(std::nullptr_t) noexcept {}
@@ -61,8 +60,7 @@ public:
     void Swap(ComPtr& other) noexcept { std::swap(p_, other.p_); }
 
     // QueryInterface of this pointer for `iid`, as interface type U.
-    template <typename U>
-    HRESULT As(REFIID iid, ComPtr<U>* out) const noexcept
+    template <typename U> HRESULT As(REFIID iid, ComPtr<U>* out) const noexcept
     {
         if (!p_) {
             return E_POINTER;
@@ -74,4 +72,4 @@ private:
     T* p_ = nullptr;
 };
 
-}  // namespace corvane
+} // namespace corvane

@@ -3,7 +3,10 @@
 
 #include <corvane/platform/types.h>
 
-constexpr HRESULT MakeHresult(std::uint32_t bits) noexcept { return static_cast<HRESULT>(bits); }
+constexpr HRESULT MakeHresult(std::uint32_t bits) noexcept
+{
+    return static_cast<HRESULT>(bits);
+}
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
@@ -84,5 +87,11 @@ constexpr HRESULT HresultFromWin32(LONG code) noexcept
                      : MakeHresult((static_cast<std::uint32_t>(code) & 0x0000FFFFu) | 0x80070000u);
 }
 
-constexpr bool Succeeded(HRESULT hr) noexcept { return hr >= 0; }
-constexpr bool Failed(HRESULT hr) noexcept { return hr < 0; }
+constexpr bool Succeeded(HRESULT hr) noexcept
+{
+    return hr >= 0;
+}
+constexpr bool Failed(HRESULT hr) noexcept
+{
+    return hr < 0;
+}

@@ -50,4 +50,4 @@ private:
     SAFEARRAY* array_ = nullptr;
 };
 
-}  // namespace corvane
+} // namespace corvane

@@ -102,8 +102,17 @@ inline constexpr bool IsEqualGUID(REFGUID a, REFGUID b) noexcept
     }
     return true;
 }
-inline constexpr bool IsEqualIID(REFIID a, REFIID b) noexcept { return IsEqualGUID(a, b); }
-inline constexpr bool IsEqualCLSID(REFCLSID a, REFCLSID b) noexcept { return IsEqualGUID(a, b); }
-inline constexpr bool operator==(REFGUID a, REFGUID b) noexcept { return IsEqualGUID(a, b); }
+inline constexpr bool IsEqualIID(REFIID a, REFIID b) noexcept
+{
+    return IsEqualGUID(a, b);
+}
+inline constexpr bool IsEqualCLSID(REFCLSID a, REFCLSID b) noexcept
+{
+    return IsEqualGUID(a, b);
+}
+inline constexpr bool operator==(REFGUID a, REFGUID b) noexcept
+{
+    return IsEqualGUID(a, b);
+}
 
 inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};

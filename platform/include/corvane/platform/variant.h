@@ -50,4 +50,4 @@ public:
 };
 static_assert(sizeof(Variant) == sizeof(VARIANT));
 
-}  // namespace corvane
+} // namespace corvane

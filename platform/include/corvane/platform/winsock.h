@@ -21,7 +21,10 @@ inline constexpr INT WSATRY_AGAIN = 11002;
 inline constexpr INT WSANOTINITIALISED = 10093;
 inline constexpr INT WSAVERNOTSUPPORTED = 10092;
 inline constexpr INT WSAEFAULT = 10014;
-constexpr WORD MakeWord(BYTE low, BYTE high) noexcept { return static_cast<WORD>(low | (high << 8)); }
+constexpr WORD MakeWord(BYTE low, BYTE high) noexcept
+{
+    return static_cast<WORD>(low | (high << 8));
+}
 
 // Versions 1.0 to 2.2 are offered (low byte major, high byte minor); a
 // higher request is answered with 2.2. Returns 0, WSAVERNOTSUPPORTED or
