@@ -113,11 +113,9 @@ std::vector<std::uint8_t> VersionResource(const LibraryIdentity& library)
     const auto strings = [&] {
         Node(out, "StringFileInfo", kTextNode, 0, NoValue, [&] {
             Node(out, record.stringBlock, kTextNode, 0, NoValue, [&] {
-                StringNode(out, "CompanyName", "The Corvane project");
                 StringNode(out, "FileDescription", projectName + " Module");
                 StringNode(out, "FileVersion", record.versionText);
                 StringNode(out, "InternalName", projectName);
-                StringNode(out, "LegalCopyright", "Free to use and change");
                 StringNode(out, "OriginalFilename", record.fileName);
                 StringNode(out, "ProductName", projectName);
                 StringNode(out, "ProductVersion", record.versionText);
