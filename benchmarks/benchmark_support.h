@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace corvane::benchmarks {
@@ -16,12 +15,10 @@ namespace corvane::benchmarks {
 // The built version-2 module.
 inline constexpr const OLECHAR* kV2ModulePath = u"" CORVANE_V2_MODULE;
 
-// Stops the benchmark with `what` and the failure's name as its error.
+// Stops the benchmark with `what` and the failure's name (or value) as its error.
 inline void ReportFailure(benchmark::State& state, const char* what, HRESULT hr)
 {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-    const std::string message = std::string(what) + " failed: " + code + " " + std::string(HresultName(hr));
+    const std::string message = std::string(what) + " failed: " + DescribeHresult(hr).c_str();
     state.SkipWithError(message.c_str());
 }
 

@@ -2,7 +2,7 @@
 // instance and its release, plain and inside a controlling object.
 #include "benchmarks/benchmark_support.h"
 #include "server/class_catalog_v2.h"
-#include "tests/server/controlling_object.h"
+#include "tests/support/counted_unknown.h"
 
 #include <corvane/platform/com.h>
 #include <corvane/platform/com_ptr.h>
@@ -50,7 +50,7 @@ void BM_CreateInstance(benchmark::State& state, bool aggregated)
         ReportFailure(state, "loading the v2 module", CO_E_ERRORINDLL);
         return;
     }
-    server::testing::ControllingObject outer;
+    test::CountedUnknown outer;
     IUnknown* controlling = aggregated ? &outer : nullptr;
     const CLSID& clsid = server::v2::kDeadbandProperty.clsid;
     RunCounted(state, [&] {

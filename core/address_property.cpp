@@ -1,6 +1,9 @@
 #include "core/address_property.h"
 
+#include "core/bstr_text.h"
+
 #include <corvane/host/host_interfaces.h>
+#include <corvane/platform/hresult.h>
 
 namespace corvane::core {
 
@@ -19,7 +22,7 @@ HRESULT AddressProperty::ValidateValue(const VARIANT* value, LONG* status) noexc
     if (value->vt != VT_BSTR) {
         return E_FAIL;
     }
-    if (!value->bstrVal || value->bstrVal[0] == u'\0') {
+    if (IsEmptyText(value->bstrVal)) {
         return S_OK;
     }
     ComPtr<IHaxMloHostDeviceAddressing> addressing;
@@ -27,10 +30,7 @@ HRESULT AddressProperty::ValidateValue(const VARIANT* value, LONG* status) noexc
         return E_FAIL;
     }
     LONG valid = 0;
-    const HRESULT hr = addressing->CheckAddress(value->bstrVal, &valid);
-    if (Failed(hr)) {
-        return hr;
-    }
+    CORVANE_RETURN_IF_FAILED(addressing->CheckAddress(value->bstrVal, &valid));
     if (valid != 0) {
         *status = StatusAccepted;
     }

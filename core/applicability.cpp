@@ -73,10 +73,7 @@ HRESULT PropertyObject::ShouldPersist(LONG* persist) noexcept
         return S_OK;
     }
     Variant applicable;
-    const HRESULT hr = IsApplicable(&applicable);
-    if (Failed(hr)) {
-        return hr;
-    }
+    CORVANE_RETURN_IF_FAILED(IsApplicable(&applicable));
     if (applicable.boolVal == VARIANT_FALSE) {
         *persist = 0;
     }

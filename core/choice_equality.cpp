@@ -1,16 +1,8 @@
 #include "core/choice_equality.h"
 
-#include <string_view>
+#include "core/bstr_text.h"
 
 namespace corvane::core {
-namespace {
-
-std::u16string_view TextOf(BSTR text) noexcept
-{
-    return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
-}
-
-} // namespace
 
 bool ChoiceElementEquals(const VARIANT& element, const VARIANT& wanted) noexcept
 {
@@ -36,7 +28,7 @@ bool ChoiceElementEquals(const VARIANT& element, const VARIANT& wanted) noexcept
     case VT_R8:
         return element.dblVal == wanted.dblVal;
     case VT_BSTR:
-        return TextOf(element.bstrVal) == TextOf(wanted.bstrVal);
+        return BstrView(element.bstrVal) == BstrView(wanted.bstrVal);
     case VT_BOOL:
         return (element.boolVal != 0) == (wanted.boolVal != 0);
     default:

@@ -1,7 +1,6 @@
 // The choice list: two parallel arrays of captions and values.
 #include "core/choice_equality.h"
 #include "core/property_object.h"
-#include "core/text_copy.h"
 
 namespace corvane::core {
 namespace {

@@ -1,6 +1,11 @@
 #include "core/duration_property.h"
 
+#include "core/bstr_text.h"
 #include "core/duration_text.h"
+
+#include <corvane/platform/hresult.h>
+
+#include <utility>
 
 namespace corvane::core {
 
@@ -37,14 +42,9 @@ HRESULT DurationProperty::FormatDuration(ULONG milliseconds, VARIANT* text) noex
     if (!text) {
         return E_FAIL;
     }
-    BSTR formatted = nullptr;
-    const HRESULT hr = FormatDurationText(milliseconds, &formatted);
-    if (Failed(hr)) {
-        return hr;
-    }
-    text->vt = VT_BSTR;
-    text->bstrVal = formatted;
-    return S_OK;
+    Bstr formatted;
+    CORVANE_RETURN_IF_FAILED(FormatDurationText(milliseconds, formatted.Out()));
+    return PutText(std::move(formatted), text);
 }
 
 HRESULT DurationProperty::ValidateValue(const VARIANT* value, LONG* status) noexcept
@@ -52,14 +52,11 @@ HRESULT DurationProperty::ValidateValue(const VARIANT* value, LONG* status) noex
     if (!value || !status || value->vt != VT_BSTR) {
         return E_FAIL;
     }
-    if (!value->bstrVal || value->bstrVal[0] == u'\0') {
+    if (IsEmptyText(value->bstrVal)) {
         return S_OK;
     }
     ULONG milliseconds = 0;
-    const HRESULT hr = ParseDuration(value, &milliseconds);
-    if (Failed(hr)) {
-        return hr;
-    }
+    CORVANE_RETURN_IF_FAILED(ParseDuration(value, &milliseconds));
     Milliseconds = milliseconds;
     *status = StatusAccepted;
     return S_OK;

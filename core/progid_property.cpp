@@ -3,7 +3,9 @@
 #include "core/value_text.h"
 
 #include <corvane/platform/com.h>
+#include <corvane/platform/hresult.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace corvane::core {
@@ -15,12 +17,7 @@ constexpr LONG kProgIdVersion = 2;
 
 bool IsNumber(std::u16string_view text) noexcept
 {
-    for (const char16_t c : text) {
-        if (!IsTextDigit(c)) {
-            return false;
-        }
-    }
-    return true;
+    return std::ranges::all_of(text, IsTextDigit);
 }
 
 } // namespace
@@ -41,8 +38,8 @@ HRESULT ProgIdProperty::NormalizeProgId(const OLECHAR* progId, BSTR* normalized)
     }
     const std::u16string_view text = TerminatedText(progId);
     const std::size_t period = text.rfind(u'.');
-    const bool suffixed =
-        period == std::u16string_view::npos || period + 1 == text.size() || IsNumber(text.substr(period + 1));
+    // A trailing period leaves an empty part, which counts as a number.
+    const bool suffixed = period == std::u16string_view::npos || IsNumber(text.substr(period + 1));
     TextBuffer suffix;
     if (!suffixed) {
         suffix.Append(u".");
@@ -82,10 +79,7 @@ HRESULT ProgIdProperty::CreateFromProgId(const OLECHAR* progId, IUnknown** insta
         return E_FAIL;
     }
     CLSID clsid = GUID_NULL;
-    const HRESULT found = CLSIDFromProgID(normalized.get(), &clsid);
-    if (Failed(found)) {
-        return found;
-    }
+    CORVANE_RETURN_IF_FAILED(CLSIDFromProgID(normalized.get(), &clsid));
     const HRESULT created =
         CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(instance));
     if (Failed(created)) {

@@ -9,14 +9,7 @@ using host::QueryHostInterface;
 
 HRESULT PropertyObject::Initialize(IUnknown* site) noexcept
 {
-    if (Site || site == nullptr) {
-        return E_FAIL;
-    }
-    if (Failed(site->QueryInterface(IID_IUnknown, Site.OutVoid()))) {
-        Site.Detach(); // a refusal hands out no reference
-        return E_FAIL;
-    }
-    if (!Site) {
+    if (Site || Failed(QueryHostInterface(site, IID_IUnknown, &Site))) {
         return E_FAIL;
     }
     // The provider stays held while the default value is validated, so the

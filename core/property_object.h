@@ -92,6 +92,9 @@ public:
 
     // True for a successful result whose status byte is below 128.
     static bool IsAcceptedStatus(HRESULT hr, VARIANT status) noexcept;
+    // The verdict of a class that accepts every value: status 0, or E_FAIL
+    // for a null pointer.
+    static HRESULT AcceptEveryValue(const VARIANT* value, LONG* status) noexcept;
 
 protected:
     PropertyObject() noexcept;
@@ -104,8 +107,6 @@ protected:
     // The interface of an intermediate base, as the pointer to hand out
     // without AddRef; null when `iid` is not one.
     virtual void* FindBaseInterface(REFIID iid) noexcept;
-    // The marker IID the server gave (GUID_NULL when none was given).
-    const IID& MarkerInterface() const noexcept { return MarkerIid_; }
 
     // Support operations for derived classes.
     // Appends a choice captioned with the text of `textId`.

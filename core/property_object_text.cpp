@@ -1,4 +1,5 @@
 // The value text conversions of the root and the assignment text built on them.
+#include "core/bstr_text.h"
 #include "core/property_object.h"
 #include "core/value_text.h"
 
@@ -9,15 +10,6 @@
 #include <string_view>
 
 namespace corvane::core {
-namespace {
-
-// The whole text of a BSTR (a null one is empty).
-std::u16string_view WholeText(BSTR text) noexcept
-{
-    return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
-}
-
-} // namespace
 
 HRESULT PropertyObject::TextToVariant(BSTR* text, VARIANT* out, VARTYPE type) noexcept
 {
@@ -57,7 +49,7 @@ HRESULT PropertyObject::GetAssignmentText(BSTR* text) noexcept
     CORVANE_RETURN_IF_FAILED(FormatValueText(Value, valueText.Out()));
 
     // KeyName="value"
-    const std::u16string_view key = WholeText(KeyName.vt == VT_BSTR ? KeyName.bstrVal : nullptr);
+    const std::u16string_view key = BstrView(KeyName.vt == VT_BSTR ? KeyName.bstrVal : nullptr);
     const std::u16string_view value = valueText.view();
     constexpr std::size_t kPunctuation = 3;
     if (key.size() > std::numeric_limits<UINT>::max() / 2 - kPunctuation - value.size()) {
@@ -82,7 +74,7 @@ HRESULT PropertyObject::MatchName(BSTR* name) noexcept
     if (!name || !*name) {
         return E_FAIL;
     }
-    if (KeyName.vt != VT_BSTR || !KeyName.bstrVal || KeyName.bstrVal[0] == u'\0') {
+    if (KeyName.vt != VT_BSTR || IsEmptyText(KeyName.bstrVal)) {
         return E_FAIL;
     }
     return CorvaneCompareNoCaseW(*name, KeyName.bstrVal) == 0 ? S_OK : PROP_E_NAMEMISMATCH;

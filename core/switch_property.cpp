@@ -21,7 +21,7 @@ SwitchProperty::SwitchProperty(bool addChoices) noexcept
     if (!addChoices) {
         return;
     }
-    VARIANT choice;
+    VARIANT choice{};
     choice.vt = VT_BOOL;
     for (const BuiltInChoice& builtIn : kBuiltInChoices) {
         choice.boolVal = builtIn.value;
@@ -35,11 +35,7 @@ SwitchProperty::SwitchProperty(bool addChoices) noexcept
 
 HRESULT SwitchProperty::ValidateValue(const VARIANT* value, LONG* status) noexcept
 {
-    if (!value || !status) {
-        return E_FAIL;
-    }
-    *status = StatusAccepted;
-    return S_OK;
+    return AcceptEveryValue(value, status);
 }
 
 } // namespace corvane::core

@@ -1,10 +1,14 @@
 #include "core/value_text.h"
 
+#include "core/bstr_text.h"
+
 #include <corvane/platform/alloc.h>
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/nls.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -158,6 +162,8 @@ double ReadRealBytes(std::string_view bytes) noexcept
     return negative ? -value : value;
 }
 
+// Keeps the magnitude within [smallest, largest] (the normal range of float
+// or double); zero and anything below `smallest` become -smallest or +smallest.
 double ClampReal(double value, double largest, double smallest) noexcept
 {
     if (value > 0) {
@@ -169,6 +175,10 @@ double ClampReal(double value, double largest, double smallest) noexcept
     return value < -largest ? -largest : value;
 }
 
+// The words a boolean is written as.
+constexpr std::u16string_view kTrueWord = u"True";
+constexpr std::u16string_view kFalseWord = u"False";
+
 struct BooleanWord {
     const OLECHAR* word;
     VARIANT_BOOL value;
@@ -178,6 +188,22 @@ constexpr BooleanWord kBooleanWords[] = {
     {kTrueWord.data(), VARIANT_TRUE},   {u"On", VARIANT_TRUE},   {u"-1", VARIANT_TRUE}, {u"1", VARIANT_TRUE},
     {kFalseWord.data(), VARIANT_FALSE}, {u"Off", VARIANT_FALSE}, {u"0", VARIANT_FALSE},
 };
+
+// "True", "On", "-1", "1" / "False", "Off", "0", letters in any case;
+// E_FAIL for any other text.
+HRESULT ReadBooleanWord(const OLECHAR* text, VARIANT_BOOL* value) noexcept
+{
+    if (!text) {
+        return E_FAIL;
+    }
+    for (const BooleanWord& word : kBooleanWords) {
+        if (CorvaneCompareNoCaseW(text, word.word) == 0) {
+            *value = word.value;
+            return S_OK;
+        }
+    }
+    return E_FAIL;
+}
 
 // How each integer type is read from text: the width of the decimal
 // reading (the 64-bit one for the 32-bit types, so that every number within
@@ -274,36 +300,12 @@ HRESULT ReadReal(const OLECHAR* text, double* value) noexcept
     return hr;
 }
 
-float ClampToFloat(double value) noexcept
-{
-    return static_cast<float>(ClampReal(value, kFloatMax, kFloatMin));
-}
-
-double ClampToDouble(double value) noexcept
-{
-    return ClampReal(value, kDoubleMax, kDoubleMin);
-}
-
-HRESULT ReadBooleanWord(const OLECHAR* text, VARIANT_BOOL* value) noexcept
-{
-    if (!text) {
-        return E_FAIL;
-    }
-    for (const BooleanWord& word : kBooleanWords) {
-        if (CorvaneCompareNoCaseW(text, word.word) == 0) {
-            *value = word.value;
-            return S_OK;
-        }
-    }
-    return E_FAIL;
-}
-
 HRESULT BuildVariantFromText(BSTR text, VARTYPE type, VARIANT* result) noexcept
 {
     VariantInit(result);
     if (const IntegerForm* form = FindIntegerForm(type)) {
         const LONGLONG number = form->wideReading ? ReadDecimal64(text) : ReadDecimal32(text);
-        StoreIntegerData(type, ClampInteger(number, form->low, form->high), result);
+        StoreIntegerData(type, std::clamp(number, form->low, form->high), result);
         result->vt = type;
         return S_OK;
     }
@@ -313,9 +315,9 @@ HRESULT BuildVariantFromText(BSTR text, VARTYPE type, VARIANT* result) noexcept
         double number = 0.0;
         CORVANE_RETURN_IF_FAILED(ReadReal(text, &number));
         if (type == VT_R4) {
-            result->fltVal = ClampToFloat(number);
+            result->fltVal = static_cast<float>(ClampReal(number, kFloatMax, kFloatMin));
         } else {
-            result->dblVal = ClampToDouble(number);
+            result->dblVal = ClampReal(number, kDoubleMax, kDoubleMin);
         }
         break;
     }
@@ -323,11 +325,7 @@ HRESULT BuildVariantFromText(BSTR text, VARTYPE type, VARIANT* result) noexcept
         CORVANE_RETURN_IF_FAILED(ReadBooleanWord(text, &result->boolVal));
         break;
     case VT_BSTR:
-        result->bstrVal = SysAllocStringLen(text, SysStringLen(text));
-        if (!result->bstrVal) {
-            return E_OUTOFMEMORY;
-        }
-        break;
+        return PutText(CopyBstrText(text), result);
     default:
         return E_FAIL;
     }

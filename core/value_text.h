@@ -6,14 +6,9 @@
 #include <corvane/platform/oleauto.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 namespace corvane::core {
-
-// The words a boolean is written as.
-inline constexpr std::u16string_view kTrueWord = u"True";
-inline constexpr std::u16string_view kFalseWord = u"False";
 
 // White space as the C library classifies it in its default locale: space,
 // tab, line feed, vertical tab, form feed, carriage return.
@@ -55,23 +50,12 @@ bool ReadUnsignedField(std::u16string_view text, ULONG* value, std::size_t* cons
 // code-page conversion cannot get memory, E_FAIL when the conversion fails.
 HRESULT ReadReal(const OLECHAR* text, double* value) noexcept;
 
-// Keeps the magnitude within the normal range of float / double; zero and
-// anything below the smallest normal magnitude become -MIN or +MIN.
-float ClampToFloat(double value) noexcept;
-double ClampToDouble(double value) noexcept;
-
-// Integer clamping into [low, high].
-constexpr LONGLONG ClampInteger(LONGLONG value, LONGLONG low, LONGLONG high) noexcept
-{
-    return value < low ? low : (value > high ? high : value);
-}
-
-// "True", "On", "-1", "1" / "False", "Off", "0", letters in any case;
-// E_FAIL for any other text.
-HRESULT ReadBooleanWord(const OLECHAR* text, VARIANT_BOOL* value) noexcept;
-
 // Builds `*result` (which the caller passes empty and then owns) of `type`
-// from `text` (not null). E_FAIL for a type without a text form;
+// from `text` (not null). Integers clamp into the type's range. A real's
+// magnitude is kept within the normal range of its type: a positive number
+// below it becomes +MIN, zero and the negatives above -MIN become -MIN. A
+// boolean is "True", "On", "-1", "1" / "False", "Off", "0", letters in any
+// case; any other text is E_FAIL. E_FAIL for a type without a text form;
 // E_OUTOFMEMORY when a copy cannot be made.
 HRESULT BuildVariantFromText(BSTR text, VARTYPE type, VARIANT* result) noexcept;
 

@@ -2,6 +2,7 @@
 #include "core/property_object.h"
 
 #include <corvane/host/host_interfaces.h>
+#include <corvane/platform/hresult.h>
 
 #include <utility>
 
@@ -32,18 +33,12 @@ HRESULT PropertyObject::PutValue(VARIANT* newValue, VARIANT* status) noexcept
         return E_FAIL;
     }
     LONG verdict = StatusRejected;
-    const HRESULT hr = ValidateValue(newValue, &verdict);
-    if (Failed(hr)) {
-        return hr;
-    }
+    CORVANE_RETURN_IF_FAILED(ValidateValue(newValue, &verdict));
     if (IsAcceptedByte(verdict)) {
         // Copied aside first: if the copy fails the old value and its status
         // stay, and the caller hears of the failure rather than a verdict.
         Variant accepted;
-        const HRESULT copied = accepted.CopyFrom(*newValue);
-        if (Failed(copied)) {
-            return copied;
-        }
+        CORVANE_RETURN_IF_FAILED(accepted.CopyFrom(*newValue));
         Value = std::move(accepted);
         Status.vt = VT_UI1;
         Status.bVal = LowByte(verdict);
@@ -55,10 +50,7 @@ HRESULT PropertyObject::PutValue(VARIANT* newValue, VARIANT* status) noexcept
 
 HRESULT PropertyObject::SetValueAndNotify(VARIANT* newValue, VARIANT* status) noexcept
 {
-    const HRESULT hr = PutValue(newValue, status);
-    if (Failed(hr)) {
-        return hr;
-    }
+    CORVANE_RETURN_IF_FAILED(PutValue(newValue, status));
     SendValueChanged();
     return S_OK;
 }
@@ -77,6 +69,15 @@ HRESULT PropertyObject::RevalidateValue(LONG* status) noexcept
 bool PropertyObject::IsAcceptedStatus(HRESULT hr, VARIANT status) noexcept
 {
     return Succeeded(hr) && status.bVal < StatusRejectedFirst;
+}
+
+HRESULT PropertyObject::AcceptEveryValue(const VARIANT* value, LONG* status) noexcept
+{
+    if (value == nullptr || status == nullptr) {
+        return E_FAIL;
+    }
+    *status = StatusAccepted;
+    return S_OK;
 }
 
 void PropertyObject::SendValueChanged() noexcept

@@ -4,11 +4,7 @@ namespace corvane::properties {
 
 HRESULT AcceptingProperty::ValidateValue(const VARIANT* value, LONG* status) noexcept
 {
-    if (value == nullptr || status == nullptr) {
-        return E_FAIL;
-    }
-    *status = StatusAccepted;
-    return S_OK;
+    return AcceptEveryValue(value, status);
 }
 
 } // namespace corvane::properties

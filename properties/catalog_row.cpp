@@ -1,5 +1,6 @@
 #include "properties/catalog_row.h"
 
+#include "core/bstr_text.h"
 #include "core/value_text.h"
 
 namespace corvane::properties {
@@ -22,13 +23,7 @@ HRESULT MakeDefaultValue(const CatalogRow& row, VARIANT* out) noexcept
         return S_OK;
     }
     // An empty default is a text of length 0, never a null BSTR.
-    BSTR text = SysAllocString(row.defaultText ? row.defaultText : u"");
-    if (!text) {
-        return E_OUTOFMEMORY;
-    }
-    out->vt = VT_BSTR;
-    out->bstrVal = text;
-    return S_OK;
+    return core::PutText(Bstr::Copy(row.defaultText ? row.defaultText : u""), out);
 }
 
 } // namespace corvane::properties

@@ -5,11 +5,14 @@
 #include "registrar/registrar_class.h"
 
 #include <corvane/platform/com.h>
+#include <corvane/platform/com_ptr.h>
+#include <corvane/platform/hresult.h>
 #include <corvane/platform/registrar.h>
 #include <corvane/platform/registry.h>
 
 #include <dlfcn.h>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -100,7 +103,13 @@ HRESULT AcquireServer(const std::string& path, Server* out)
         ::dlclose(handle);
         return CO_E_ERRORINDLL;
     }
-    Servers().push_back(server);
+    try {
+        Servers().push_back(server);
+    } catch (const std::bad_alloc&) {
+        // Not recorded, so nothing would ever drop this loader reference.
+        ::dlclose(handle);
+        return E_OUTOFMEMORY;
+    }
     *out = server;
     return S_OK;
 }
@@ -168,18 +177,13 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
         return E_POINTER;
     }
     *out = nullptr;
-    IClassFactory* factory = nullptr;
-    HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-    if (Failed(hr)) {
-        return hr;
-    }
+    corvane::ComPtr<IClassFactory> factory;
+    CORVANE_RETURN_IF_FAILED(CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, factory.OutVoid()));
     if (!factory) {
         return E_NOINTERFACE;
     }
     // Aggregation rules are the class factory's to enforce.
-    hr = factory->CreateInstance(outer, iid, out);
-    factory->Release();
-    return hr;
+    return factory->CreateInstance(outer, iid, out);
 }
 
 void CoFreeUnusedLibraries()

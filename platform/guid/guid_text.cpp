@@ -61,7 +61,7 @@ bool ParseBraced(const OLECHAR* text, GUID* guid) noexcept
 
 } // namespace
 
-// A null text stands for the null GUID, as on the original platform.
+// A null text stands for the null GUID.
 HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid)
 {
     if (!clsid) {

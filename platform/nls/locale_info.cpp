@@ -5,6 +5,7 @@
 #include <corvane/platform/nls.h>
 
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -21,15 +22,6 @@ constexpr Separator kDefaultDecimal = {{u'.', 0, 0, 0}};
 std::mutex g_lock;
 Separator g_time = kDefaultTime;
 Separator g_decimal = kDefaultDecimal;
-
-std::size_t Length(const OLECHAR* text) noexcept
-{
-    std::size_t length = 0;
-    while (text[length] != u'\0') {
-        ++length;
-    }
-    return length;
-}
 
 // Reads a separator without looking past the longest one allowed.
 bool ReadSeparator(LPCWSTR text, const Separator& fallback, Separator* out) noexcept
@@ -98,7 +90,7 @@ INT GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, INT capacity)
             return Fail(static_cast<LONG>(ERROR_INVALID_FLAGS));
         }
     }
-    const auto needed = static_cast<INT>(Length(value.text) + 1);
+    const auto needed = static_cast<INT>(std::char_traits<OLECHAR>::length(value.text) + 1);
     if (capacity == 0) {
         return needed;
     }

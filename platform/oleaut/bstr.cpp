@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -41,15 +42,6 @@ void* BlockOf(BSTR text) noexcept
     return static_cast<unsigned char*>(static_cast<void*>(text)) - kPrefixBytes;
 }
 
-std::size_t TextLength(const OLECHAR* text) noexcept
-{
-    std::size_t length = 0;
-    while (text[length] != u'\0') {
-        ++length;
-    }
-    return length;
-}
-
 // Replaces *target by `replacement` when it was allocated; the old text is
 // freed only afterwards, so `replacement` may have been copied from it.
 INT Replace(BSTR* target, BSTR replacement) noexcept
@@ -69,7 +61,7 @@ BSTR SysAllocString(const OLECHAR* text)
     if (!text) {
         return nullptr;
     }
-    const std::size_t length = TextLength(text);
+    const std::size_t length = std::char_traits<OLECHAR>::length(text);
     if (length > kMaxBytes / sizeof(OLECHAR)) {
         return nullptr;
     }

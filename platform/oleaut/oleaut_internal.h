@@ -3,6 +3,9 @@
 
 #include <corvane/platform/oleauto.h>
 
+#include <cstddef>
+#include <cstring>
+
 namespace corvane::detail {
 
 // A copy of `text` with the same byte length (null stays null); null and
@@ -16,6 +19,18 @@ bool IsValidVariantType(VARTYPE vt) noexcept;
 // owns its own texts, arrays and references. On failure `target` is VT_EMPTY.
 HRESULT DeepCopyVariant(VARIANT* target, const VARIANT& source) noexcept;
 
+// An element value read from or written to unaligned array memory.
+template <typename T> T Load(const unsigned char* at) noexcept
+{
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    return value;
+}
+template <typename T> void Store(unsigned char* at, T value) noexcept
+{
+    std::memcpy(at, &value, sizeof(T));
+}
+
 // What a SAFEARRAY element owns, derived from the array's features.
 enum class ElementKind { Plain, Bstr, Interface, Variant };
 ElementKind ElementKindOf(const SAFEARRAY& array) noexcept;
@@ -23,9 +38,10 @@ ElementKind ElementKindOf(const SAFEARRAY& array) noexcept;
 // Releases `count` elements from `first` on and zeroes them.
 void ReleaseElements(ElementKind kind, void* data, ULONG elementSize, std::size_t first, std::size_t count) noexcept;
 
-// Copies `count` elements into zeroed `target` (deeply for texts and
-// VARIANTs, AddRef for interfaces). On failure the elements copied so far
-// stay in `target` for the caller to release.
+// Copies `count` elements into `target`, whose old content is overwritten
+// (deeply for texts and VARIANTs, AddRef for interfaces). On failure the
+// elements copied so far stay in `target` for the caller to release, and the
+// one that failed is null or VT_EMPTY.
 HRESULT CopyElements(ElementKind kind, const void* source, void* target, ULONG elementSize, std::size_t count) noexcept;
 
 // Bound `index` of the descriptor (the last dimension is stored first). The

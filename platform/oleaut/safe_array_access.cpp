@@ -75,13 +75,6 @@ HRESULT CheckAccess(SAFEARRAY* array, LONG* indices) noexcept
     return S_OK;
 }
 
-template <typename T> T Load(const unsigned char* at) noexcept
-{
-    T value;
-    std::memcpy(&value, at, sizeof(T));
-    return value;
-}
-
 } // namespace
 
 HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* lowerBound)
@@ -106,32 +99,7 @@ HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* element)
         return DISP_E_BADINDEX;
     }
     // `element` receives a copy the caller owns; its old content is ignored.
-    switch (ElementKindOf(*array)) {
-    case ElementKind::Bstr: {
-        bool failed = false;
-        const BSTR copy = CopyBstr(Load<BSTR>(cell), &failed);
-        if (failed) {
-            return E_OUTOFMEMORY;
-        }
-        std::memcpy(element, &copy, sizeof(copy));
-        return S_OK;
-    }
-    case ElementKind::Variant: {
-        VARIANT copy;
-        const HRESULT hr = DeepCopyVariant(&copy, Load<VARIANT>(cell));
-        std::memcpy(element, &copy, sizeof(copy));
-        return hr;
-    }
-    case ElementKind::Interface:
-        if (auto* unknown = Load<IUnknown*>(cell)) {
-            unknown->AddRef();
-        }
-        break;
-    case ElementKind::Plain:
-        break;
-    }
-    std::memcpy(element, cell, array->cbElements);
-    return S_OK;
+    return CopyElements(ElementKindOf(*array), cell, element, array->cbElements, 1);
 }
 
 HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* element)

@@ -16,18 +16,6 @@ const unsigned char* ElementAt(const void* data, ULONG elementSize, std::size_t 
     return static_cast<const unsigned char*>(data) + index * elementSize;
 }
 
-template <typename T> T Load(const unsigned char* at) noexcept
-{
-    T value;
-    std::memcpy(&value, at, sizeof(T));
-    return value;
-}
-
-template <typename T> void Store(unsigned char* at, T value) noexcept
-{
-    std::memcpy(at, &value, sizeof(T));
-}
-
 } // namespace
 
 ElementKind ElementKindOf(const SAFEARRAY& array) noexcept

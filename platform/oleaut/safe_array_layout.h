@@ -7,6 +7,7 @@
 #include <corvane/platform/oleauto.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace corvane::detail {
 

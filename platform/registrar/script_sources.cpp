@@ -1,6 +1,7 @@
 #include "script_sources.h"
 
 #include "nls/unicode.h"
+#include "resources/file_descriptor.h"
 
 #include <corvane/platform/alloc.h>
 #include <corvane/platform/hresult_codes.h>
@@ -62,24 +63,22 @@ HRESULT ReadScriptFile(LPCOLESTR path, std::u16string* script)
     if (!path || !nls::Utf16ToUtf8(path, &narrow)) {
         return E_INVALIDARG;
     }
-    const int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const detail::FileDescriptor file(::open(narrow.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.ok()) {
         return HresultFromWin32(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
     }
     std::string bytes;
     char buffer[8192];
     ssize_t n = 0;
-    while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+    while ((n = ::read(file.get(), buffer, sizeof buffer)) != 0) {
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
-            ::close(fd);
             return HresultFromWin32(ERROR_CANTREAD);
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return Decode(bytes, script);
 }
 

@@ -1,5 +1,7 @@
 #include "registry_file.h"
 
+#include "resources/file_descriptor.h"
+
 #include <corvane/platform/hresult_codes.h>
 
 #include <cerrno>
@@ -135,35 +137,30 @@ bool StatFile(const std::string& path, FileSignature* signature)
 LONG ReadFileText(const std::string& path, std::string* text, FileSignature* signature)
 {
     text->clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const corvane::detail::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.ok()) {
         *signature = FileSignature{};
         return errno == ENOENT || errno == ENOTDIR ? ERROR_SUCCESS : ErrorFromErrno(errno, ERROR_CANTREAD);
     }
-    LONG result = ERROR_SUCCESS;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        result = ERROR_CANTREAD;
-    } else {
-        *signature = SignatureOf(st);
-        char buffer[16384];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                result = ERROR_CANTREAD;
-                break;
-            }
-            if (n == 0) {
-                break;
-            }
-            text->append(buffer, static_cast<std::size_t>(n));
-        }
+    if (::fstat(file.get(), &st) != 0) {
+        return ERROR_CANTREAD;
     }
-    ::close(fd);
-    return result;
+    *signature = SignatureOf(st);
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return ERROR_CANTREAD;
+        }
+        if (n == 0) {
+            return ERROR_SUCCESS;
+        }
+        text->append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 LONG ReplaceFileText(const std::string& path, const std::string& text, const FileSignature& previous)

@@ -39,13 +39,6 @@ public:
         size_ = size;
         return true;
     }
-    // Takes ownership of a block from CorvaneAlloc.
-    void Adopt(BYTE* data, std::size_t size) noexcept
-    {
-        CorvaneFree(data_);
-        data_ = data;
-        size_ = size;
-    }
     BYTE* data() const noexcept { return data_; }
     std::size_t size() const noexcept { return size_; }
     BYTE* Detach() noexcept

@@ -9,26 +9,19 @@
 
 namespace corvane::detail {
 
-ModuleFile::~ModuleFile()
-{
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
 HRESULT ModuleFile::Open(LPCWSTR path) noexcept
 {
     char narrow[kPathBufferSize];
     if (!PathToUtf8(path, narrow, sizeof narrow)) {
         return E_INVALIDARG;
     }
-    fd_ = ::open(narrow, O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
+    fd_.Reset(::open(narrow, O_RDONLY | O_CLOEXEC));
+    if (!fd_.ok()) {
         const bool missing = errno == ENOENT || errno == ENOTDIR;
         return HresultFromWin32(missing ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
     }
     struct stat info {};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return HresultFromWin32(ERROR_FILE_NOT_FOUND);
     }
     size_ = static_cast<std::uint64_t>(info.st_size);
@@ -43,7 +36,7 @@ HRESULT ModuleFile::ReadInto(std::uint64_t offset, std::size_t length, void* tar
     auto* cursor = static_cast<char*>(target);
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t got = ::pread(fd_, cursor + done, length - done, static_cast<off_t>(offset + done));
+        const ssize_t got = ::pread(fd_.get(), cursor + done, length - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) {
             continue;
         }

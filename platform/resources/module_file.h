@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/resources/byte_buffer.h"
+#include "platform/resources/file_descriptor.h"
 
 #include <corvane/platform/resource.h>
 #include <corvane/platform/types.h>
@@ -14,7 +15,6 @@ public:
     ModuleFile() noexcept = default;
     ModuleFile(const ModuleFile&) = delete;
     ModuleFile& operator=(const ModuleFile&) = delete;
-    ~ModuleFile();
 
     // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) and friends on failure.
     HRESULT Open(LPCWSTR path) noexcept;
@@ -25,7 +25,7 @@ public:
     HRESULT ReadInto(std::uint64_t offset, std::size_t length, void* target) const noexcept;
 
 private:
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::uint64_t size_ = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/resources/module_file.h"
 #include "platform/typelib/typelib_objects.h"
 
+#include <corvane/platform/com_ptr.h>
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/resource.h>
 
@@ -57,15 +58,12 @@ CORVANE_API HRESULT LoadTypeLibEx(LPCOLESTR file, REGKIND kind, ITypeLib** lib)
     }
     ByteBuffer bytes;
     CORVANE_RETURN_IF_FAILED(ReadLibraryBytes(file, bytes));
-    CORVANE_RETURN_IF_FAILED(corvane::detail::TypeLibObject::Create(static_cast<ByteBuffer&&>(bytes), lib));
+    corvane::ComPtr<ITypeLib> loaded;
+    CORVANE_RETURN_IF_FAILED(corvane::detail::TypeLibObject::Create(static_cast<ByteBuffer&&>(bytes), loaded.Out()));
     if (kind == REGKIND_REGISTER) {
-        const HRESULT hr = RegisterTypeLib(*lib, file, nullptr);
-        if (Failed(hr)) {
-            (*lib)->Release();
-            *lib = nullptr;
-            return hr;
-        }
+        CORVANE_RETURN_IF_FAILED(RegisterTypeLib(loaded.get(), file, nullptr));
     }
+    *lib = loaded.Detach();
     return S_OK;
 }
 

@@ -146,7 +146,8 @@ inline constexpr std::uint32_t kFkccicNumericEntry = 0x2000;
 inline constexpr std::uint32_t kFkccicHasRetval = 0x4000;
 inline constexpr std::size_t kOptHelpString = 1; // index among the optional ints
 
-// Sizes of the descriptions the original 32-bit platform allocates.
+// Sizes of a 32-bit FUNCDESC and ELEMDESC, which a function record stores as
+// the memory its description takes.
 inline constexpr std::uint32_t kFuncDescSize32 = 0x34;
 inline constexpr std::uint32_t kElemDescSize32 = 0x10;
 

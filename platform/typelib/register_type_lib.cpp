@@ -3,6 +3,7 @@
 #include "platform/typelib/registration_text.h"
 
 #include <corvane/platform/bstr.h>
+#include <corvane/platform/com_ptr.h>
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/registry.h>
 #include <corvane/platform/typelib.h>
@@ -10,6 +11,7 @@
 namespace {
 
 using corvane::Bstr;
+using corvane::ComPtr;
 using corvane::RegistryBatch;
 using Key = corvane::RegKey;
 using corvane::detail::KeyText;
@@ -105,8 +107,8 @@ template <class Visit> bool ForEachMarshalledInterface(ITypeLib* lib, Visit visi
 {
     const UINT count = lib->GetTypeInfoCount();
     for (UINT i = 0; i < count; ++i) {
-        ITypeInfo* info = nullptr;
-        if (Failed(lib->GetTypeInfo(i, &info))) {
+        ComPtr<ITypeInfo> info;
+        if (Failed(lib->GetTypeInfo(i, info.Out()))) {
             return false;
         }
         TYPEATTR* attr = nullptr;
@@ -119,7 +121,6 @@ template <class Visit> bool ForEachMarshalledInterface(ITypeLib* lib, Visit visi
         if (attr != nullptr) {
             info->ReleaseTypeAttr(attr);
         }
-        info->Release();
         if (!ok) {
             return false;
         }
@@ -232,10 +233,9 @@ CORVANE_API HRESULT UnRegisterTypeLib(REFGUID libId, WORD majorVersion, WORD min
     if (batch.status() != ERROR_SUCCESS) {
         return TYPE_E_REGISTRYACCESS;
     }
-    ITypeLib* lib = nullptr;
-    if (file[0] != 0 && Succeeded(LoadTypeLib(file, &lib))) {
-        UnregisterInterfaces(lib, libId);
-        lib->Release();
+    ComPtr<ITypeLib> lib;
+    if (file[0] != 0 && Succeeded(LoadTypeLib(file, lib.Out()))) {
+        UnregisterInterfaces(lib.get(), libId);
     }
     if (RegDeleteTreeW(HKEY_CLASSES_ROOT, pathKey.c_str()) != ERROR_SUCCESS) {
         batch.Rollback();

@@ -5,6 +5,8 @@
 #include <corvane/platform/com.h>
 #include <corvane/platform/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace corvane::detail {
@@ -38,32 +40,8 @@ public:
         return Add(text);
     }
     // Lower-case hexadecimal without leading zeros, as the version and locale keys use.
-    RegistryText& AddHex(std::uint32_t value) noexcept
-    {
-        char digits[8];
-        int count = 0;
-        do {
-            digits[count++] = "0123456789abcdef"[value & 0xF];
-            value >>= 4;
-        } while (value != 0);
-        while (count > 0) {
-            Put(static_cast<char16_t>(digits[--count]));
-        }
-        return *this;
-    }
-    RegistryText& AddDecimal(std::uint32_t value) noexcept
-    {
-        char digits[10];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (count > 0) {
-            Put(static_cast<char16_t>(digits[--count]));
-        }
-        return *this;
-    }
+    RegistryText& AddHex(std::uint32_t value) noexcept { return AddDigits(value, 16); }
+    RegistryText& AddDecimal(std::uint32_t value) noexcept { return AddDigits(value, 10); }
 
     bool ok() const noexcept { return !overflow_; }
     const OLECHAR* c_str() const noexcept { return text_; }
@@ -72,6 +50,19 @@ public:
     DWORD ByteSize() const noexcept { return static_cast<DWORD>((length_ + 1) * sizeof(OLECHAR)); }
 
 private:
+    RegistryText& AddDigits(std::uint32_t value, std::uint32_t base) noexcept
+    {
+        char digits[10]; // 32 bits take at most 10 decimal digits
+        int count = 0;
+        do {
+            digits[count++] = "0123456789abcdef"[value % base];
+            value /= base;
+        } while (value != 0);
+        while (count > 0) {
+            Put(static_cast<char16_t>(digits[--count]));
+        }
+        return *this;
+    }
     void Put(char16_t c) noexcept
     {
         if (length_ + 1 >= kCapacity) {

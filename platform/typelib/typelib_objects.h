@@ -3,6 +3,7 @@
 
 #include "platform/typelib/msft_image.h"
 
+#include <corvane/platform/alloc.h>
 #include <corvane/platform/typelib.h>
 
 #include <atomic>

@@ -18,9 +18,7 @@ protected:
     // The count ParseDuration makes of `text`, or its failure.
     static HRESULT Parse(const char16_t* text, ULONG* milliseconds)
     {
-        Variant value;
-        value.vt = VT_BSTR;
-        value.bstrVal = SysAllocString(text);
+        Variant value = MakeText(text);
         *milliseconds = 12345;
         return DurationProperty::ParseDuration(&value, milliseconds);
     }
@@ -42,9 +40,7 @@ struct ParseCase {
 void ExpectParses(const ParseCase* begin, const ParseCase* end)
 {
     for (const ParseCase* c = begin; c != end; ++c) {
-        Variant value;
-        value.vt = VT_BSTR;
-        value.bstrVal = SysAllocString(c->text);
+        Variant value = MakeText(c->text);
         ULONG milliseconds = 12345;
         EXPECT_EQ(DurationProperty::ParseDuration(&value, &milliseconds), c->hr) << "case " << (c - begin);
         EXPECT_EQ(milliseconds, c->milliseconds) << "case " << (c - begin);
@@ -224,9 +220,7 @@ TEST_F(DurationPropertyTest, AcceptsParsedTextsAndKeepsTheirLength)
     ASSERT_TRUE(property);
     EXPECT_EQ(property->Milliseconds, 0u);
 
-    Variant value;
-    value.vt = VT_BSTR;
-    value.bstrVal = SysAllocString(u"1:30");
+    Variant value = MakeText(u"1:30");
     Variant status;
     ASSERT_EQ(property->PutValue(&value, &status), S_OK);
     EXPECT_EQ(status.vt, VT_UI1);
@@ -252,9 +246,7 @@ TEST_F(DurationPropertyTest, EmptyTextIsRejectedWithoutFailing)
         EXPECT_EQ(property->ValidateValue(&value, &status), S_OK);
         EXPECT_EQ(status, 129);
     }
-    Variant value;
-    value.vt = VT_BSTR;
-    value.bstrVal = SysAllocString(u"");
+    Variant value = MakeText(u"");
     Variant status;
     EXPECT_EQ(property->PutValue(&value, &status), S_OK);
     EXPECT_EQ(status.bVal, 129);
@@ -270,9 +262,7 @@ TEST_F(DurationPropertyTest, MalformedTextFailsAndKeepsTheLength)
     EXPECT_EQ(property->Milliseconds, 300000u);
 
     for (const char16_t* text : {u"2.55", u"abc", u"24:00:00"}) {
-        Variant value;
-        value.vt = VT_BSTR;
-        value.bstrVal = SysAllocString(text);
+        Variant value = MakeText(text);
         Variant status;
         EXPECT_EQ(property->PutValue(&value, &status), E_FAIL);
         EXPECT_EQ(status.vt, VT_EMPTY);

@@ -248,11 +248,6 @@ TEST_P(CatalogClassTest, RangeAndMillisecondsFollowTheRow)
     }
 }
 
-std::string ClassName(const ::testing::TestParamInfo<ExpectedRow>& row)
-{
-    return row.param.className;
-}
-
 // Platform mask 0: every class stores its default, applicable or not.
 TEST_P(CatalogClassTest, AssignmentTextOfTheDefault)
 {
@@ -297,4 +292,10 @@ TEST_P(CatalogClassTest, OnlyConfigurationOnlyAnswersQueryExtraF)
 INSTANTIATE_TEST_SUITE_P(EveryClass, CatalogClassTest, ::testing::ValuesIn(ExpectedCatalog()), ClassName);
 
 } // namespace
+
+std::string ClassName(const ::testing::TestParamInfo<ExpectedRow>& row)
+{
+    return row.param.className;
+}
+
 } // namespace corvane::properties::classtest

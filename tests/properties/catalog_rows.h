@@ -8,7 +8,9 @@
 
 #include <corvane/platform/com_ptr.h>
 
+#include <gtest/gtest.h>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace corvane::properties::classtest {
@@ -46,6 +48,9 @@ void PrintTo(const ExpectedRow& row, std::ostream* out);
 
 // Written from the catalogue tables, independently of the library's own.
 std::span<const ExpectedRow> ExpectedCatalog();
+
+// The name of a row's instance of a test parameterised over the catalogue.
+std::string ClassName(const ::testing::TestParamInfo<ExpectedRow>& row);
 
 // A new object of the row's class holding one reference, and the marker
 // interface it answers; supplied by each test executable.

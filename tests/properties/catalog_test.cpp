@@ -68,11 +68,6 @@ TEST_P(ConstructionFailureTest, EveryAllocationFailureIsReported)
     }
 }
 
-std::string ClassName(const ::testing::TestParamInfo<ExpectedRow>& row)
-{
-    return row.param.className;
-}
-
 INSTANTIATE_TEST_SUITE_P(EveryClass, RecordTest, ::testing::ValuesIn(ExpectedCatalog()), ClassName);
 INSTANTIATE_TEST_SUITE_P(EveryClass, ConstructionFailureTest, ::testing::ValuesIn(ExpectedCatalog()), ClassName);
 

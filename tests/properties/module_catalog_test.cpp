@@ -1,14 +1,14 @@
 // The catalogue classes created by class identifier through the built
 // version-2 module, each checked against its row and its own marker interface.
 #include "tests/properties/catalog_rows.h"
+#include "tests/support/creation_failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_bases.h"
+#include "tests/support/text_conversions.h"
 
-#include <corvane/platform/alloc.h>
 #include <corvane/platform/com.h>
 #include <corvane/platform/loader.h>
 
-#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -16,6 +16,8 @@
 
 namespace corvane::properties::classtest {
 namespace {
+
+using test::Widen;
 
 struct ClassIds {
     const char* className;
@@ -60,11 +62,6 @@ constexpr ClassIds kClassIds[] = {
     {"ScanPlcVariables", u"{28B80B76-75E6-4885-BE32-D4C0A905090C}", u"{321987A5-ED50-4780-81C3-5C01FED31375}"},
     {"LatchDataProperty", u"{BAE855FC-A9C9-48D9-983B-46A644AFB3A3}", u"{B5BC7160-68D6-46BB-A576-CD0958F5A815}"},
 };
-
-std::u16string Widen(std::string_view text)
-{
-    return std::u16string(text.begin(), text.end());
-}
 
 GUID GuidOf(const char16_t* text)
 {
@@ -149,24 +146,7 @@ TEST_P(ModuleCreationFailureTest, EveryAllocationFailureRefusesTheObject)
 {
     IClassFactory* factory = environment->Factory(GetParam().className);
     ASSERT_NE(factory, nullptr);
-    for (std::uint32_t n = 1;; ++n) {
-        ASSERT_LT(n, 100u);
-        void* out = nullptr;
-        CorvaneFailAllocationAfter(n, FALSE);
-        const HRESULT hr = factory->CreateInstance(nullptr, IID_IHaxMloProperty, &out);
-        CorvaneFailAllocationAfter(0, FALSE);
-        if (Succeeded(hr)) {
-            static_cast<IUnknown*>(out)->Release();
-            break;
-        }
-        EXPECT_EQ(hr, E_OUTOFMEMORY) << "allocation " << n;
-        EXPECT_EQ(out, nullptr);
-    }
-}
-
-std::string ClassName(const ::testing::TestParamInfo<ExpectedRow>& row)
-{
-    return row.param.className;
+    test::ExpectEveryCreationFailureRefused(factory, nullptr, IID_IHaxMloProperty);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, ModuleCreationFailureTest, ::testing::ValuesIn(ExpectedCatalog()), ClassName);

@@ -4,42 +4,34 @@
 // a prefix of the test's own by the fixture test "server_install".
 #include "server/class_catalog_v2.h"
 #include "tests/server/loaded_module.h"
-#include "tests/server/registry_reader.h"
+#include "tests/support/registry_values.h"
+#include "tests/support/run_command.h"
+#include "tests/support/text_conversions.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 
 namespace corvane::server::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProcessResult {
-    int exitCode = -1;
-    std::string output;
-};
+using corvane::test::CommandResult;
+using corvane::test::GuidText;
+using corvane::test::KeyExists;
+using corvane::test::RunCommand;
+using corvane::test::StringValue;
 
 const fs::path kInstalledPrefix = CORVANE_INSTALLED_PREFIX;
 const fs::path kInstalledModule = kInstalledPrefix / "lib/corvane/v2/CorvaneProperties.dll";
 
 // Runs the installed host demo with `arguments` in a process of its own,
 // sharing this test's registry through the environment.
-ProcessResult RunHost(const std::string& arguments)
+CommandResult RunHost(const std::string& arguments)
 {
-    const fs::path output = fs::current_path() / "end-to-end.out";
-    const fs::path host = kInstalledPrefix / "bin/corvane-host-demo";
-    const std::string command = "'" + host.string() + "' " + arguments + " > '" + output.string() + "' 2>&1";
-    ProcessResult result;
-    const int status = std::system(command.c_str());
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream file(output);
-    result.output.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return result;
+    return RunCommand("'" + (kInstalledPrefix / "bin/corvane-host-demo").string() + "' " + arguments);
 }
 
 // The line of `output` that starts with `prefix`, or an empty text.
@@ -70,7 +62,7 @@ protected:
 TEST_F(EndToEndTest, RegisterInOneProcessCreateByProgIdInAnother)
 {
     ASSERT_TRUE(fs::exists(kInstalledModule)) << kInstalledModule;
-    const ProcessResult registered = RunHost("register '" + kInstalledModule.string() + "'");
+    const CommandResult registered = RunHost("register '" + kInstalledModule.string() + "'");
     ASSERT_EQ(registered.exitCode, 0) << registered.output;
 
     // What the first process left in the registry file.
@@ -78,19 +70,19 @@ TEST_F(EndToEndTest, RegisterInOneProcessCreateByProgIdInAnother)
     EXPECT_EQ(StringValue(deadband + u"\\InprocServer32"), u"CorvaneProperties.dll");
     EXPECT_EQ(StringValue(u"CorvaneProperties.DeadbandProperty\\CurVer"), u"CorvaneProperties.DeadbandProperty.2");
 
-    const ProcessResult used = RunHost("roundtrip CorvaneProperties.DeadbandProperty 42");
+    const CommandResult used = RunHost("roundtrip CorvaneProperties.DeadbandProperty 42");
     EXPECT_EQ(used.exitCode, 0) << used.output;
     EXPECT_NE(used.output.find("assignment text: Deadband=\"42\""), std::string::npos) << used.output;
     EXPECT_TRUE(LineWith(used.output, "DllCanUnloadNow after the last Release").ends_with("(S_OK)")) << used.output;
 
-    const ProcessResult listed = RunHost("list");
+    const CommandResult listed = RunHost("list");
     EXPECT_EQ(listed.exitCode, 0) << listed.output;
     EXPECT_NE(listed.output.find("CorvaneProperties.DeadbandProperty.2"), std::string::npos) << listed.output;
 
-    const ProcessResult unregistered = RunHost("unregister '" + kInstalledModule.string() + "'");
+    const CommandResult unregistered = RunHost("unregister '" + kInstalledModule.string() + "'");
     EXPECT_EQ(unregistered.exitCode, 0) << unregistered.output;
     EXPECT_FALSE(KeyExists(deadband));
-    const ProcessResult gone = RunHost("roundtrip CorvaneProperties.DeadbandProperty 42");
+    const CommandResult gone = RunHost("roundtrip CorvaneProperties.DeadbandProperty 42");
     EXPECT_NE(gone.exitCode, 0) << gone.output;
 }
 

@@ -2,9 +2,10 @@
 // through its exports. The test module serves every catalogue row with one
 // tiny class; each test that needs a first request uses a row of its own.
 #include "server/class_catalog_v2.h"
-#include "tests/server/controlling_object.h"
 #include "tests/server/interface_list.h"
 #include "tests/server/loaded_module.h"
+#include "tests/support/counted_unknown.h"
+#include "tests/support/creation_failures.h"
 
 #include <corvane/core/property_interfaces.h>
 #include <corvane/platform/alloc.h>
@@ -16,6 +17,8 @@
 
 namespace corvane::server::testing {
 namespace {
+
+using corvane::test::CountedUnknown;
 
 constexpr IID kUnservedIid = {0x1234ABCD, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr CLSID kUnknownClsid = {0xDEADBEEF, 0x0BAD, 0xF00D, {8, 7, 6, 5, 4, 3, 2, 1}};
@@ -157,7 +160,7 @@ TEST_F(FrameTest, CreateInstanceRefusals)
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(Locks(), before);
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IHaxMloProperty, nullptr), E_POINTER);
-    ControllingObject outer;
+    CountedUnknown outer;
     out = &out;
     EXPECT_EQ(factory->CreateInstance(&outer, IID_IHaxMloProperty, &out), CLASS_E_NOAGGREGATION);
     EXPECT_EQ(out, nullptr);
@@ -169,7 +172,7 @@ TEST_F(FrameTest, AggregatedInstanceCountsOnItsController)
 {
     ComPtr<IClassFactory> factory = Factory(6);
     ASSERT_TRUE(factory);
-    ControllingObject outer;
+    CountedUnknown outer;
     ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)), S_OK);
     factory.Reset();
     EXPECT_EQ(Locks(), 1);
@@ -222,25 +225,12 @@ TEST_F(FrameTest, InstanceCreationOutOfMemoryAtEveryAllocation)
     ASSERT_TRUE(factory);
     for (const bool aggregated : {false, true}) {
         SCOPED_TRACE(aggregated ? "aggregated" : "plain");
-        ControllingObject outer;
-        for (std::uint32_t n = 1;; ++n) {
-            ASSERT_LT(n, 100u);
-            const std::int64_t live = CorvaneLiveAllocations();
-            CorvaneFailAllocationAfter(n, FALSE);
-            void* out = nullptr;
-            const HRESULT hr = aggregated ? factory->CreateInstance(&outer, IID_IUnknown, &out)
-                                          : factory->CreateInstance(nullptr, IID_IHaxMloProperty, &out);
-            CorvaneFailAllocationAfter(0, FALSE);
-            if (Succeeded(hr)) {
-                static_cast<IUnknown*>(out)->Release();
-                EXPECT_EQ(CorvaneLiveAllocations(), live);
-                break;
-            }
-            EXPECT_EQ(hr, E_OUTOFMEMORY) << "allocation " << n;
-            EXPECT_EQ(out, nullptr);
-            EXPECT_EQ(Locks(), 1);
-            EXPECT_EQ(CorvaneLiveAllocations(), live) << "allocation " << n;
-        }
+        CountedUnknown outer;
+        const std::int64_t live = CorvaneLiveAllocations();
+        test::ExpectEveryCreationFailureRefused(factory.get(), aggregated ? &outer : nullptr,
+                                                aggregated ? IID_IUnknown : IID_IHaxMloProperty,
+                                                [&] { EXPECT_EQ(Locks(), 1); });
+        EXPECT_EQ(CorvaneLiveAllocations(), live);
     }
 }
 

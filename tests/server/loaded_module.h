@@ -2,6 +2,8 @@
 // exports resolved.
 #pragma once
 
+#include "tests/support/text_conversions.h"
+
 #include <corvane/platform/com.h>
 #include <corvane/platform/loader.h>
 
@@ -11,11 +13,7 @@
 
 namespace corvane::server::testing {
 
-// UTF-16 of an ASCII or UTF-8 path (the tests use ASCII names only).
-inline std::u16string Widen(std::string_view text)
-{
-    return std::u16string(text.begin(), text.end());
-}
+using corvane::test::Widen;
 
 // The paths of the modules the tests load (set by the build).
 inline constexpr const char* kFrameModulePath = CORVANE_FRAME_MODULE;

@@ -3,7 +3,8 @@
 // serves every row, so its scripts and type library cover the whole catalogue.
 #include "server/class_catalog_v2.h"
 #include "tests/server/loaded_module.h"
-#include "tests/server/registry_reader.h"
+#include "tests/support/registry_values.h"
+#include "tests/support/text_conversions.h"
 
 #include <corvane/platform/alloc.h>
 
@@ -17,11 +18,11 @@ namespace corvane::server::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::test::GuidText;
+using corvane::test::KeyExists;
+using corvane::test::StringValue;
+using corvane::test::SubKeys;
 
-std::u16string Text(std::string_view ascii)
-{
-    return Widen(ascii);
-}
 std::u16string Text(const fs::path& path)
 {
     return Widen(path.string());
@@ -70,7 +71,7 @@ struct RowKeys {
     std::u16string clsidKey;
 
     explicit RowKeys(const ClassIdentity& row)
-        : progId(Text(row.progId)), description(Text(row.className) + u" Class"), clsid(GuidText(row.clsid)),
+        : progId(Widen(row.progId)), description(Widen(row.className) + u" Class"), clsid(GuidText(row.clsid)),
           clsidKey(u"CLSID\\" + clsid)
     {
     }

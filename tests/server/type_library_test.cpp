@@ -14,11 +14,6 @@
 namespace corvane::server::testing {
 namespace {
 
-std::u16string Text(std::string_view ascii)
-{
-    return Widen(ascii);
-}
-
 class TypeLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -86,12 +81,12 @@ TEST_F(TypeLibraryTest, CoclassAndInterfacePairsInOrder)
         EXPECT_EQ(kind, TKIND_INTERFACE);
 
         const Documentation coclassDoc = Document(static_cast<INT>(coclassIndex));
-        EXPECT_EQ(coclassDoc.name, Text(row.className));
-        EXPECT_EQ(coclassDoc.doc, Text(row.className) + u" Class");
+        EXPECT_EQ(coclassDoc.name, Widen(row.className));
+        EXPECT_EQ(coclassDoc.doc, Widen(row.className) + u" Class");
         const Documentation interfaceDoc = Document(static_cast<INT>(coclassIndex + 1));
-        EXPECT_EQ(interfaceDoc.name, Text(row.interfaceName));
+        EXPECT_EQ(interfaceDoc.name, Widen(row.interfaceName));
         const std::u16string help =
-            row.scriptId == 126 ? u"IEnabledProperty Interface" : Text(row.interfaceName) + u" Interface";
+            row.scriptId == 126 ? u"IEnabledProperty Interface" : Widen(row.interfaceName) + u" Interface";
         EXPECT_EQ(interfaceDoc.doc, help);
 
         ComPtr<ITypeInfo> coclass;

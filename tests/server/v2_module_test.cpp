@@ -1,9 +1,9 @@
 // The classes the version-2 module serves: each row creates the class whose
 // key name the catalogue gives, answers its interface list, and aggregates.
 #include "server/class_catalog_v2.h"
-#include "tests/server/controlling_object.h"
 #include "tests/server/interface_list.h"
 #include "tests/server/loaded_module.h"
+#include "tests/support/counted_unknown.h"
 
 #include <corvane/core/property_interfaces.h>
 #include <corvane/platform/com_ptr.h>
@@ -13,6 +13,8 @@
 
 namespace corvane::server::testing {
 namespace {
+
+using corvane::test::CountedUnknown;
 
 class V2ModuleTest : public SharedModuleTest<kV2ModulePath> {
 protected:
@@ -41,7 +43,7 @@ TEST_F(V2ModuleTest, ServedRowsCreateTheirClass)
         ASSERT_EQ(key.vt, VT_BSTR);
         EXPECT_EQ(std::u16string_view(key.bstrVal), Widen(row->keyName));
 
-        ControllingObject outer;
+        CountedUnknown outer;
         ComPtr<IUnknown> inner;
         ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, inner.OutVoid()), S_OK);
         ComPtr<IHaxMloPropertyBase> contained;

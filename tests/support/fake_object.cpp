@@ -1,6 +1,6 @@
 #include "tests/support/fake_object.h"
 
-#include <corvane/platform/com.h>
+#include "tests/support/text_conversions.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -15,7 +15,7 @@ FakeObject::FakeObject(std::string name, CallLog& log) : name_(std::move(name)),
 HRESULT FakeObject::QueryInterface(REFIID iid, void** out) noexcept
 {
     FakeInterfaceBase* found = Find(iid);
-    log_.RecordQuery(name_ + ":" + (found != nullptr ? found->Name() : GuidText(iid)));
+    log_.RecordQuery(name_ + ":" + (found != nullptr ? found->Name() : Narrow(GuidText(iid))));
     if (out == nullptr) {
         return E_POINTER;
     }
@@ -31,7 +31,7 @@ HRESULT FakeObject::QueryInterface(REFIID iid, void** out) noexcept
 void FakeObject::SetAnswers(REFIID iid, bool answers)
 {
     FakeInterfaceBase* found = Find(iid);
-    ASSERT_NE(found, nullptr) << name_ << " has no interface " << GuidText(iid);
+    ASSERT_NE(found, nullptr) << name_ << " has no interface " << Narrow(GuidText(iid));
     found->answers = answers;
 }
 
@@ -62,13 +62,6 @@ FakeInterfaceBase* FakeObject::Find(REFIID iid) const
         }
     }
     return nullptr;
-}
-
-std::string GuidText(const GUID& guid)
-{
-    OLECHAR wide[40] = {};
-    StringFromGUID2(guid, wide, 40);
-    return std::string(wide, wide + std::char_traits<char16_t>::length(wide));
 }
 
 } // namespace corvane::test

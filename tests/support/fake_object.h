@@ -141,7 +141,4 @@ template <typename Interface> HRESULT FakeInterface<Interface>::QueryInterface(R
     return owner_.QueryInterface(iid, out);
 }
 
-// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" of `guid`, for messages.
-std::string GuidText(const GUID& guid);
-
 } // namespace corvane::test

@@ -1,5 +1,5 @@
 // Small concrete classes over each intermediate base, for the tests of the
-// bases and the text conversions, and a fixture that proves a test frees
+// bases and the text conversions, with the fixture that proves a test frees
 // every platform block it allocated.
 #pragma once
 
@@ -8,30 +8,12 @@
 #include "core/progid_property.h"
 #include "core/range_property.h"
 #include "core/switch_property.h"
+#include "tests/support/allocation_checked_test.h"
 #include "tests/support/test_properties.h"
-
-#include <corvane/platform/alloc.h>
-#include <corvane/platform/nls.h>
 
 #include <gtest/gtest.h>
 
 namespace corvane::test {
-
-// Checks that every platform block allocated during the test was freed, and
-// switches fault injection and the locale separators back afterwards.
-class AllocationCheckedTest : public ::testing::Test {
-protected:
-    void SetUp() override { liveAtStart_ = CorvaneLiveAllocations(); }
-    void TearDown() override
-    {
-        CorvaneFailAllocationAfter(0, FALSE);
-        CorvaneSetLocaleSeparators(nullptr, nullptr);
-        EXPECT_EQ(CorvaneLiveAllocations(), liveAtStart_) << "platform blocks leaked";
-    }
-
-private:
-    std::int64_t liveAtStart_ = 0;
-};
 
 // A VARIANT of type `vt` whose data bits are `bits` (no owned data).
 inline VARIANT MakeScalar(VARTYPE vt, LONGLONG bits) noexcept

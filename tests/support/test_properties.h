@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/property_object.h"
+#include "tests/support/text_variant.h"
 
 #include <corvane/platform/com_ptr.h>
 #include <corvane/platform/variant.h>
@@ -142,15 +143,6 @@ inline VARIANT MakeBool(bool value) noexcept
 inline Variant Own(VARIANT value) noexcept
 {
     return Variant::Attach(value);
-}
-
-// A VT_BSTR VARIANT owning a copy of `text`.
-inline Variant MakeText(const OLECHAR* text) noexcept
-{
-    Variant v;
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(text);
-    return v;
 }
 
 } // namespace corvane::test

@@ -1,37 +1,16 @@
 #include "tests/platform/resources/test_files.h"
+#include "tests/support/run_command.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
+using corvane::test::CommandResult;
 using corvane::test::Env;
-
-struct Outcome {
-    int exitCode;
-    std::string output; // stdout and stderr
-};
-
-Outcome RunTool(const std::string& command)
-{
-    Outcome outcome{-1, {}};
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        outcome.output.append(buffer, got);
-    }
-    const int status = ::pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
+using corvane::test::RunCommand;
 
 bool Contains(const std::string& text, const std::string& part)
 {
@@ -44,31 +23,31 @@ TEST(RegisterToolTest, RegistersListsAndUnregistersTheTestServer)
 {
     const std::string tool = Env("TOOLS_TEST_REGSVR");
     const std::string server = Env("TOOLS_TEST_SERVER");
-    Outcome out = RunTool(tool + " " + server);
+    CommandResult out = RunCommand(tool + " " + server);
     EXPECT_EQ(out.exitCode, 0) << out.output;
     EXPECT_TRUE(Contains(out.output, "DllRegisterServer")) << out.output;
     EXPECT_TRUE(Contains(out.output, "0x00000000 (S_OK)")) << out.output;
 
-    out = RunTool(tool + " --list");
+    out = RunCommand(tool + " --list");
     EXPECT_EQ(out.exitCode, 0);
     EXPECT_TRUE(Contains(out.output, kPlainClsid)) << out.output;
     EXPECT_TRUE(Contains(out.output, "Corvane.TestPlain")) << out.output;
     EXPECT_TRUE(Contains(out.output, server)) << out.output;
 
-    out = RunTool(tool + " -u " + server);
+    out = RunCommand(tool + " -u " + server);
     EXPECT_EQ(out.exitCode, 0) << out.output;
     EXPECT_TRUE(Contains(out.output, "DllUnregisterServer")) << out.output;
-    out = RunTool(tool + " --list");
+    out = RunCommand(tool + " --list");
     EXPECT_FALSE(Contains(out.output, kPlainClsid)) << out.output;
 }
 
 TEST(RegisterToolTest, ReportsAFailingEntryPointWithItsMeaning)
 {
     const std::string tool = Env("TOOLS_TEST_REGSVR");
-    Outcome out = RunTool(tool + " " + Env("TOOLS_TEST_FAILING_SERVER"));
+    CommandResult out = RunCommand(tool + " " + Env("TOOLS_TEST_FAILING_SERVER"));
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_TRUE(Contains(out.output, "failed 0x80004005 (E_FAIL)")) << out.output;
-    out = RunTool(tool + " -u " + Env("TOOLS_TEST_FAILING_SERVER"));
+    out = RunCommand(tool + " -u " + Env("TOOLS_TEST_FAILING_SERVER"));
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_TRUE(Contains(out.output, "0x80070005 (E_ACCESSDENIED)")) << out.output;
 }
@@ -76,26 +55,26 @@ TEST(RegisterToolTest, ReportsAFailingEntryPointWithItsMeaning)
 TEST(RegisterToolTest, ClearMessagesForWhatCannotBeRun)
 {
     const std::string tool = Env("TOOLS_TEST_REGSVR");
-    Outcome out = RunTool(tool + " /nonexistent/module.so");
+    CommandResult out = RunCommand(tool + " /nonexistent/module.so");
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_TRUE(Contains(out.output, "/nonexistent/module.so: no such file")) << out.output;
 
-    out = RunTool(tool + " " + Env("TOOLS_TEST_TYPELIB_MODULE"));
+    out = RunCommand(tool + " " + Env("TOOLS_TEST_TYPELIB_MODULE"));
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_TRUE(Contains(out.output, "does not export DllRegisterServer")) << out.output;
 
-    out = RunTool(tool + " " + Env("TOOLS_TEST_DATA") + "/broken.tlbdesc");
+    out = RunCommand(tool + " " + Env("TOOLS_TEST_DATA") + "/broken.tlbdesc");
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_TRUE(Contains(out.output, "cannot be loaded as a module")) << out.output;
 
-    out = RunTool(tool);
+    out = RunCommand(tool);
     EXPECT_EQ(out.exitCode, 2);
     EXPECT_TRUE(Contains(out.output, "usage:")) << out.output;
 }
 
 TEST(DumpToolTest, PrintsTheLibraryOfAModule)
 {
-    const Outcome out = RunTool(Env("TOOLS_TEST_TLBDUMP") + " " + Env("TOOLS_TEST_TYPELIB_MODULE"));
+    const CommandResult out = RunCommand(Env("TOOLS_TEST_TLBDUMP") + " " + Env("TOOLS_TEST_TYPELIB_MODULE"));
     EXPECT_EQ(out.exitCode, 0) << out.output;
     for (const char* line :
          {"uuid(67AA8532-E791-4907-8A5F-B8FA18288872)", "version(2.0)",
@@ -110,10 +89,10 @@ TEST(DumpToolTest, PrintsTheLibraryOfAModule)
 TEST(DumpToolTest, ClearMessagesForMissingAndMalformedFiles)
 {
     const std::string tool = Env("TOOLS_TEST_TLBDUMP");
-    Outcome out = RunTool(tool + " /nonexistent/x.tlb");
+    CommandResult out = RunCommand(tool + " /nonexistent/x.tlb");
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_TRUE(Contains(out.output, "no such file")) << out.output;
-    out = RunTool(tool + " " + Env("TOOLS_TEST_DATA") + "/broken.tlbdesc");
+    out = RunCommand(tool + " " + Env("TOOLS_TEST_DATA") + "/broken.tlbdesc");
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_TRUE(Contains(out.output, "TYPE_E_CANTLOADLIBRARY")) << out.output;
 }
@@ -122,13 +101,13 @@ TEST(CompilerToolTest, CompilesAndRefusesDescriptions)
 {
     const std::string tool = Env("TOOLS_TEST_TLBGEN");
     const std::string output = "/tmp/corvane-tools-" + std::to_string(::getpid()) + ".tlb";
-    Outcome out = RunTool(tool + " " + Env("TOOLS_TEST_DATA") + "/typo.tlbdesc " + output);
+    CommandResult out = RunCommand(tool + " " + Env("TOOLS_TEST_DATA") + "/typo.tlbdesc " + output);
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_TRUE(Contains(out.output, "typo.tlbdesc:2: unknown statement \"interfase\"")) << out.output;
-    out = RunTool(tool + " " + Env("TOOLS_TEST_DATA") + "/broken.tlbdesc " + output);
+    out = RunCommand(tool + " " + Env("TOOLS_TEST_DATA") + "/broken.tlbdesc " + output);
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_TRUE(Contains(out.output, "unknown interface \"IMissing\"")) << out.output;
-    out = RunTool(tool + " /nonexistent.tlbdesc " + output);
+    out = RunCommand(tool + " /nonexistent.tlbdesc " + output);
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_TRUE(Contains(out.output, "cannot open")) << out.output;
 }
@@ -142,7 +121,7 @@ TEST(PackerToolTest, RefusesATypeGivenTwiceInAnyCase)
     ASSERT_NE(file, nullptr);
     std::fprintf(file, "REGISTRY\t1\t0x0409\t%s\nregistry\t1\t0x0409\t%s\n", data.c_str(), data.c_str());
     std::fclose(file);
-    const Outcome out = RunTool(Env("TOOLS_TEST_RSRCPACK") + " " + manifest + " " + dir + ".bin");
+    const CommandResult out = RunCommand(Env("TOOLS_TEST_RSRCPACK") + " " + manifest + " " + dir + ".bin");
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_TRUE(Contains(out.output, "duplicate resource registry 1 language 0x0409")) << out.output;
     std::remove(manifest.c_str());

@@ -28,6 +28,7 @@
 namespace {
 
 using corvane::Bstr;
+using corvane::BstrView;
 using corvane::ComPtr;
 using corvane::Variant;
 using corvane::tools::FormatHresult;
@@ -54,7 +55,7 @@ std::string InstalledModulePath()
     std::string path(self, static_cast<std::size_t>(length));
     path.resize(path.rfind('/'));     // .../bin
     path.resize(path.rfind('/') + 1); // the prefix
-    return path + "lib/corvane/v2/CorvaneProperties.dll";
+    return path + "lib/corvane/v2/" + Utf8(kModuleFileName);
 }
 
 int RunServerEntry(const std::string& modulePath, const char* entry)
@@ -82,12 +83,6 @@ int ListClasses()
     return 0;
 }
 
-// A BSTR's text; a null BSTR reads as the empty text.
-std::u16string_view TextOf(BSTR text)
-{
-    return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
-}
-
 // A value as "text (type)" for the common types.
 std::string Describe(const VARIANT& value)
 {
@@ -109,7 +104,7 @@ std::string Describe(const VARIANT& value)
     case VT_BOOL:
         return std::string(value.boolVal ? "True" : "False") + " (VT_BOOL)";
     case VT_BSTR:
-        return "\"" + Utf8(TextOf(value.bstrVal)) + "\" (VT_BSTR)";
+        return "\"" + Utf8(BstrView(value.bstrVal)) + "\" (VT_BSTR)";
     default:
         return "(VARTYPE " + std::to_string(value.vt) + ")";
     }
@@ -143,10 +138,10 @@ int RoundTrip(const std::string& progId, const std::string& valueText)
         if (!ok) {
             return 1;
         }
-        std::printf("  key %s, default value %s, status %s\n", Utf8(TextOf(key.bstrVal)).c_str(),
+        std::printf("  key %s, default value %s, status %s\n", Utf8(BstrView(key.bstrVal)).c_str(),
                     Describe(value).c_str(), Describe(status).c_str());
 
-        Bstr name = Bstr::Copy(TextOf(key.bstrVal));
+        Bstr name = Bstr::Copy(BstrView(key.bstrVal));
         Bstr text = Bstr::Copy(Utf16(valueText));
         Variant parsed;
         Variant verdict;

@@ -3,6 +3,7 @@
 // a module's `.rsrc` section.
 #include "platform/resources/rsrc_format.h"
 #include "tools/tlbgen/ascii_case.h"
+#include "tools/tlbgen/byte_writer.h"
 #include "tools/tlbgen/number_text.h"
 
 #include <cstdio>
@@ -22,7 +23,10 @@ struct Entry {
     std::vector<std::uint8_t> data;
 };
 
+using corvane::tlb::ByteWriter;
 using corvane::tlb::ParseNumber;
+
+constexpr std::uint8_t kTerminator[1] = {0};
 
 // A numeric type may be given bare ("16") or in its stored form ("#16").
 std::string NormalizeType(const std::string& type)
@@ -33,13 +37,6 @@ std::string NormalizeType(const std::string& type)
         return "#" + std::to_string(*number);
     }
     return type;
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) {
-        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
 }
 
 bool ReadEntries(const char* manifestPath, std::vector<Entry>& entries)
@@ -94,40 +91,41 @@ bool ReadEntries(const char* manifestPath, std::vector<Entry>& entries)
 std::vector<std::uint8_t> Pack(const std::vector<Entry>& entries)
 {
     using namespace corvane::rsrc;
-    std::vector<std::uint8_t> out(kHeaderSize + entries.size() * kEntrySize, 0);
-    std::copy(std::begin(kMagic), std::end(kMagic), out.begin());
-    PutU32(out, 4, kFormatVersion);
-    PutU32(out, 8, static_cast<std::uint32_t>(entries.size()));
+    ByteWriter out;
+    out.AppendBytes(kMagic, sizeof kMagic);
+    out.AppendU32(kFormatVersion);
+    out.AppendU32(static_cast<std::uint32_t>(entries.size()));
+    out.Pad(0, 1, 0, kHeaderSize + entries.size() * kEntrySize); // the entry table, filled in below
 
     // Type names once each, then the data blocks, each aligned.
     std::vector<std::pair<std::string, std::uint32_t>> typeOffsets;
-    for (const Entry& entry : entries) {
-        bool known = false;
+    const auto typeOffset = [&](const std::string& type) -> const std::uint32_t* {
         for (const auto& [name, offset] : typeOffsets) {
-            known = known || name == entry.type;
+            if (name == type) {
+                return &offset;
+            }
         }
-        if (!known) {
+        return nullptr;
+    };
+    for (const Entry& entry : entries) {
+        if (!typeOffset(entry.type)) {
             typeOffsets.emplace_back(entry.type, static_cast<std::uint32_t>(out.size()));
-            out.insert(out.end(), entry.type.begin(), entry.type.end());
-            out.push_back(0);
+            out.AppendText(entry.type);
+            out.AppendBytes(kTerminator, sizeof kTerminator);
         }
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& entry = entries[i];
-        out.resize((out.size() + kDataAlignment - 1) / kDataAlignment * kDataAlignment, 0);
+        out.Pad(0, kDataAlignment, 0);
         const std::size_t at = kHeaderSize + i * kEntrySize;
-        for (const auto& [name, offset] : typeOffsets) {
-            if (name == entry.type) {
-                PutU32(out, at, offset);
-            }
-        }
-        PutU32(out, at + 4, entry.id);
-        PutU32(out, at + 8, entry.language);
-        PutU32(out, at + 12, static_cast<std::uint32_t>(out.size()));
-        PutU32(out, at + 16, static_cast<std::uint32_t>(entry.data.size()));
-        out.insert(out.end(), entry.data.begin(), entry.data.end());
+        out.PutU32(at, *typeOffset(entry.type));
+        out.PutU32(at + 4, entry.id);
+        out.PutU32(at + 8, entry.language);
+        out.PutU32(at + 12, static_cast<std::uint32_t>(out.size()));
+        out.PutU32(at + 16, static_cast<std::uint32_t>(entry.data.size()));
+        out.AppendBytes(entry.data.data(), entry.data.size());
     }
-    return out;
+    return out.bytes();
 }
 
 } // namespace

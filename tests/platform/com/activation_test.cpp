@@ -1,21 +1,21 @@
 // Activation of the test server: by CLSID and ProgID, aggregated, from a
 // second process, where modules are found and when they are unloaded.
 #include "tests/platform/com/server_fixture.h"
+#include "tests/support/counted_unknown.h"
+#include "tests/support/run_command.h"
 
 #include <corvane/platform/com_ptr.h>
 #include <corvane/platform/loader.h>
 #include <corvane/platform/registrar.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include <cstdio>
 
 namespace corvane::testing {
 namespace {
 
 using namespace corvane::testserver;
 using Activation = ServerTest;
+using test::CountedUnknown;
 
 INT ValueOf(ITestValue* object)
 {
@@ -26,7 +26,7 @@ INT ValueOf(ITestValue* object)
 
 TEST_F(Activation, CreatesARegisteredClassAndRefusesOthers)
 {
-    RegisterModule(CLSID_TestPlain, Wide(ServerPath()));
+    RegisterModule(CLSID_TestPlain, Widen(ServerPath()));
     ComPtr<ITestValue> object;
     ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
     EXPECT_EQ(ValueOf(object.get()), kTestValue);
@@ -74,43 +74,24 @@ TEST_F(Activation, TheServersOwnRegistrationMakesItsProgIdsWork)
     ::dlclose(module);
 }
 
-// An outer object that counts its references and aggregates the test class.
-class Outer final : public IUnknown {
-public:
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        if (IsEqualIID(iid, IID_IUnknown)) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        return inner ? inner->QueryInterface(iid, out) : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-
-    IUnknown* inner = nullptr;
-    ULONG refs = 1;
-};
-
 TEST_F(Activation, AggregationIsPassedToTheClassFactory)
 {
-    RegisterModule(CLSID_TestPlain, Wide(ServerPath()));
-    RegisterModule(CLSID_TestAggregatable, Wide(ServerPath()));
-    Outer outer;
+    RegisterModule(CLSID_TestPlain, Widen(ServerPath()));
+    RegisterModule(CLSID_TestAggregatable, Widen(ServerPath()));
+    CountedUnknown outer;
     ASSERT_EQ(CoCreateInstance(CLSID_TestAggregatable, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
                                reinterpret_cast<void**>(&outer.inner)),
               S_OK);
     ASSERT_NE(outer.inner, nullptr);
-    EXPECT_EQ(outer.refs, 1u) << "the inner object holds no reference on its controlling object";
+    EXPECT_EQ(outer.references, 1u) << "the inner object holds no reference on its controlling object";
 
     // Through the outer object, the inner's interface counts on the outer.
     ITestValue* value = nullptr;
     ASSERT_EQ(outer.QueryInterface(IID_ITestValue, reinterpret_cast<void**>(&value)), S_OK);
-    EXPECT_EQ(outer.refs, 2u);
+    EXPECT_EQ(outer.references, 2u);
     EXPECT_EQ(ValueOf(value), kTestValue);
     value->Release();
-    EXPECT_EQ(outer.refs, 1u);
+    EXPECT_EQ(outer.references, 1u);
     outer.inner->Release();
 
     IUnknown* refused = nullptr;
@@ -126,7 +107,7 @@ TEST_F(Activation, AggregationIsPassedToTheClassFactory)
 TEST_F(Activation, ModulesUnloadOnlyOnceTheyAgree)
 {
     const std::string path = CopyServer(std::filesystem::current_path() / "unload-modules", "unload-server.so");
-    RegisterModule(CLSID_TestPlain, Wide(path));
+    RegisterModule(CLSID_TestPlain, Widen(path));
     ComPtr<ITestValue> object;
     ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
     ComPtr<IClassFactory> factory;
@@ -157,7 +138,7 @@ TEST_F(Activation, ABareNameIsNeverTakenFromTheWorkingDirectory)
 {
     const std::string name = "cwd-only-server.so";
     const std::string inCwd = CopyServer(std::filesystem::current_path(), name);
-    RegisterModule(CLSID_TestPlain, Wide(name));
+    RegisterModule(CLSID_TestPlain, Widen(name));
     // Not even when the search list has empty or relative entries.
     for (const char* list : {static_cast<const char*>(nullptr), "", ":", ".", "./", "::."}) {
         if (list) {
@@ -189,7 +170,7 @@ TEST_F(Activation, ABareNameIsFoundThroughTheModulePath)
 TEST_F(Activation, ABareNameIsFoundAmongLoadedModulesFirst)
 {
     const std::string path = CopyServer(std::filesystem::current_path() / "preloaded", "preloaded-server.so");
-    HMODULE module = LoadLibraryW(Wide(path).c_str());
+    HMODULE module = LoadLibraryW(Widen(path).c_str());
     ASSERT_NE(module, nullptr);
     RegisterModule(CLSID_TestPlain, u"PRELOADED-server.so");
     ComPtr<ITestValue> object;
@@ -209,7 +190,7 @@ TEST_F(Activation, ABareNameIsFoundInTheInstalledModuleFolder)
     const auto folder = std::filesystem::path(narrow).parent_path() / "corvane" / "v2";
     const std::string name = "installed-test-server-" + std::to_string(::getpid()) + ".so";
     const std::string path = CopyServer(folder, name);
-    RegisterModule(CLSID_TestPlain, Wide(name));
+    RegisterModule(CLSID_TestPlain, Widen(name));
     ComPtr<ITestValue> object;
     EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
     EXPECT_TRUE(IsLoaded(path));
@@ -218,13 +199,13 @@ TEST_F(Activation, ABareNameIsFoundInTheInstalledModuleFolder)
 TEST_F(Activation, ModulesThatCannotServeGiveTheDocumentedErrors)
 {
     ComPtr<IUnknown> object;
-    RegisterModule(CLSID_TestPlain, Wide(EnvironmentPath("CORVANE_TEST_SERVER_NO_CLASS_OBJECT")));
+    RegisterModule(CLSID_TestPlain, Widen(Env("CORVANE_TEST_SERVER_NO_CLASS_OBJECT")));
     EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()),
               CO_E_ERRORINDLL);
     RegisterModule(CLSID_TestPlain, u"/nonexistent/server.so");
     EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()),
               CO_E_DLLNOTFOUND);
-    RegisterModule(CLSID_TestPlain, Wide(RegistryPath()));
+    RegisterModule(CLSID_TestPlain, Widen(RegistryPath()));
     EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()),
               CO_E_ERRORINDLL)
         << "not a module at all";
@@ -235,7 +216,7 @@ TEST_F(Activation, ModulesThatCannotServeGiveTheDocumentedErrors)
 
 TEST_F(Activation, ALoadedClassDoesNotMakeTheRegistryFileBeReadAgain)
 {
-    RegisterModule(CLSID_TestPlain, Wide(ServerPath()));
+    RegisterModule(CLSID_TestPlain, Widen(ServerPath()));
     ComPtr<ITestValue> object;
     ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
     const auto loads = CorvaneRegistryFileLoads();
@@ -255,17 +236,14 @@ TEST_F(Activation, TheRegistrarIsServedWithoutTheRegistry)
     EXPECT_TRUE(registrar);
 }
 
+// The activation client's exit code for `argument`; it shares this test's
+// registry and module path through the environment, and what it prints goes
+// to this test's error output.
 int RunClient(const std::string& argument)
 {
-    const std::string client = std::getenv("CORVANE_ACTIVATE_CLIENT");
-    char* argv[] = {const_cast<char*>(client.c_str()), const_cast<char*>(argument.c_str()), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, client.c_str(), nullptr, nullptr, argv, environ) != 0) {
-        return -1;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const test::CommandResult result = test::RunCommand("'" + Env("CORVANE_ACTIVATE_CLIENT") + "' '" + argument + "'");
+    std::fputs(result.output.c_str(), stderr);
+    return result.exitCode;
 }
 
 TEST_F(Activation, ASecondProcessFindsAndLoadsARegisteredServer)
@@ -278,16 +256,12 @@ TEST_F(Activation, ASecondProcessFindsAndLoadsARegisteredServer)
     ASSERT_EQ(reinterpret_cast<DllRegisterServerFn>(::dlsym(module, "DllRegisterServer"))(), S_OK);
     ::dlclose(module);
 
-    std::string clsid;
-    for (char16_t c : ClsidText(CLSID_TestAggregatable)) {
-        clsid.push_back(static_cast<char>(c));
-    }
-    EXPECT_EQ(RunClient(clsid), 0);
+    EXPECT_EQ(RunClient(test::Narrow(GuidText(CLSID_TestAggregatable))), 0);
     EXPECT_EQ(RunClient("Corvane.TestPlain"), 0);
     EXPECT_EQ(RunClient("Corvane.Unknown"), 1);
 
     // Registered by bare name, the second process finds it through the module path.
-    RegisterModule(CLSID_TestPlain, Wide(name));
+    RegisterModule(CLSID_TestPlain, Widen(name));
     EXPECT_EQ(RunClient("Corvane.TestPlain"), 1);
     ::setenv("CORVANE_MODULE_PATH", folder.c_str(), 1);
     EXPECT_EQ(RunClient("Corvane.TestPlain"), 0);

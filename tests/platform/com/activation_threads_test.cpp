@@ -13,7 +13,7 @@ using ActivationThreads = ServerTest;
 
 TEST_F(ActivationThreads, CreateAndUnloadConcurrently)
 {
-    RegisterModule(CLSID_TestPlain, Wide(ServerPath()));
+    RegisterModule(CLSID_TestPlain, Widen(ServerPath()));
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {

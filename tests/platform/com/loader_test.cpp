@@ -41,14 +41,14 @@ TEST(Loader, OtherNamesMustBePaths)
     }
     EXPECT_EQ(LoadLibraryW(nullptr), nullptr);
 
-    const std::string server = std::getenv("CORVANE_TEST_SERVER");
-    HMODULE module = LoadLibraryW(Wide(server).c_str());
+    const std::string server = Env("CORVANE_TEST_SERVER");
+    HMODULE module = LoadLibraryW(Widen(server).c_str());
     ASSERT_NE(module, nullptr);
     EXPECT_NE(GetProcAddress(module, "DllGetClassObject"), nullptr);
     SetLastError(0);
     EXPECT_EQ(GetProcAddress(module, "NoSuchExport"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
-    EXPECT_EQ(ModuleFile(module), Wide(server));
+    EXPECT_EQ(ModuleFile(module), Widen(server));
     EXPECT_TRUE(FreeLibrary(module));
     EXPECT_EQ(LoadLibraryW(u"/nonexistent/module.so"), nullptr);
 }
@@ -59,7 +59,7 @@ TEST(Loader, ModuleFileNamesOfShortBuffersAreTruncated)
     char exe[4096];
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe);
     ASSERT_GT(n, 0);
-    EXPECT_EQ(full, Wide(std::string_view(exe, static_cast<std::size_t>(n))));
+    EXPECT_EQ(full, Widen(std::string_view(exe, static_cast<std::size_t>(n))));
 
     OLECHAR small[5];
     SetLastError(0);

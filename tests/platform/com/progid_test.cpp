@@ -9,10 +9,10 @@ using ProgIds = RegistryTest;
 
 TEST_F(ProgIds, AProgIdNamesItsClassAndCurVerLeadsToTheCurrentVersion)
 {
-    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Vendor.Class.2\\CLSID", nullptr, ClsidText(CLSID_TestPlain)),
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Vendor.Class.2\\CLSID", nullptr, GuidText(CLSID_TestPlain)),
               ERROR_SUCCESS);
     // The version-independent ProgID's own CLSID is older than its CurVer.
-    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Vendor.Class\\CLSID", nullptr, ClsidText(CLSID_TestAggregatable)),
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Vendor.Class\\CLSID", nullptr, GuidText(CLSID_TestAggregatable)),
               ERROR_SUCCESS);
     ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Vendor.Class\\CurVer", nullptr, u"Vendor.Class.2"), ERROR_SUCCESS);
     CLSID clsid{};

@@ -4,6 +4,8 @@
 
 #include "tests/platform/com/testserver/test_server.h"
 #include "tests/platform/registry/registry_fixture.h"
+#include "tests/platform/resources/test_files.h"
+#include "tests/support/text_conversions.h"
 
 #include <corvane/platform/com.h>
 
@@ -11,17 +13,9 @@
 
 namespace corvane::testing {
 
-inline std::u16string Wide(std::string_view text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
-inline std::u16string ClsidText(REFCLSID clsid)
-{
-    OLECHAR text[40] = {};
-    StringFromGUID2(clsid, text, 40);
-    return text;
-}
+using test::Env;
+using test::GuidText;
+using test::Widen;
 
 class ServerTest : public RegistryTest {
 protected:
@@ -32,17 +26,12 @@ protected:
         CoFreeUnusedLibraries();
     }
 
-    static std::string EnvironmentPath(const char* name)
-    {
-        const char* value = std::getenv(name);
-        return value ? value : "";
-    }
-    static std::string ServerPath() { return EnvironmentPath("CORVANE_TEST_SERVER"); }
+    static std::string ServerPath() { return Env("CORVANE_TEST_SERVER"); }
 
     // Registers `clsid` with `module` as its InprocServer32 value.
     static void RegisterModule(REFCLSID clsid, std::u16string_view module)
     {
-        const std::u16string key = u"CLSID\\" + ClsidText(clsid) + u"\\InprocServer32";
+        const std::u16string key = u"CLSID\\" + GuidText(clsid) + u"\\InprocServer32";
         ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, key.c_str(), nullptr, module), ERROR_SUCCESS);
     }
 

@@ -8,7 +8,7 @@
 namespace corvane::test {
 namespace {
 
-using BstrTest = LeakCheckedTest;
+using BstrTest = AllocationCheckedTest;
 
 std::uint32_t PrefixOf(BSTR text)
 {

@@ -11,15 +11,15 @@
 namespace corvane::test {
 namespace {
 
-class FaultInjectionTest : public LeakCheckedTest {
+class FaultInjectionTest : public AllocationCheckedTest {
 protected:
     // A VARIANT array of texts, interfaces and a nested text array.
     void SetUp() override
     {
-        LeakCheckedTest::SetUp();
+        AllocationCheckedTest::SetUp();
         Fill();
         liveBefore_ = CorvaneLiveAllocations();
-        refsBefore_ = object_.refs();
+        refsBefore_ = object_.references;
     }
 
     void Fill()
@@ -28,7 +28,7 @@ protected:
         source_.parray = SafeArrayCreateVector(VT_VARIANT, 0, 3);
         ASSERT_NE(source_.parray, nullptr);
         LONG index = 0;
-        Variant text = TextVariant(u"IpAddress");
+        Variant text = MakeText(u"IpAddress");
         ASSERT_EQ(SafeArrayPutElement(source_.parray, &index, &text), S_OK);
         index = 1;
         Variant unknown = UnknownVariant(&object_);
@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         source_.Clear();
-        LeakCheckedTest::TearDown();
+        AllocationCheckedTest::TearDown();
     }
 
     // Runs `attempt` with the nth allocation failing for n = 1, 2, ... until
@@ -65,7 +65,7 @@ protected:
             EXPECT_EQ(hr, E_OUTOFMEMORY) << "allocation " << n;
             check();
             EXPECT_EQ(CorvaneLiveAllocations(), liveBefore_) << "allocation " << n;
-            EXPECT_EQ(object_.refs(), refsBefore_) << "allocation " << n;
+            EXPECT_EQ(object_.references, refsBefore_) << "allocation " << n;
         }
         FAIL() << "never succeeded";
     }
@@ -90,7 +90,7 @@ TEST_F(FaultInjectionTest, VariantCopyLeavesTheDestinationEmpty)
 
 TEST_F(FaultInjectionTest, VariantCopyOfATextLeavesTheDestinationEmpty)
 {
-    Variant text = TextVariant(u"Timeout");
+    Variant text = MakeText(u"Timeout");
     liveBefore_ = CorvaneLiveAllocations();
     Variant destination;
     FailEachAllocation([&] { return VariantCopy(&destination, &text); }, [&] { EXPECT_EQ(destination.vt, VT_EMPTY); });
@@ -140,7 +140,7 @@ TEST_F(FaultInjectionTest, ElementAccessFailsCleanly)
                        [&] { EXPECT_EQ(out.vt, VT_EMPTY); });
     VariantClear(&out);
 
-    Variant replacement = TextVariant(u"Port");
+    Variant replacement = MakeText(u"Port");
     liveBefore_ = CorvaneLiveAllocations();
     index = 2;
     FailEachAllocation(

@@ -9,7 +9,7 @@
 namespace corvane::test {
 namespace {
 
-using SafeArrayTest = LeakCheckedTest;
+using SafeArrayTest = AllocationCheckedTest;
 
 TEST_F(SafeArrayTest, ElementTypesGiveSizeFeaturesAndVartype)
 {
@@ -188,7 +188,7 @@ TEST_F(SafeArrayTest, VariantElementsAreCopiedInAndOut)
 {
     SafeArrayPtr array = SafeArrayPtr::Vector(VT_VARIANT, 1);
     LONG index = 0;
-    Variant value = TextVariant(u"choice");
+    Variant value = MakeText(u"choice");
     ASSERT_EQ(SafeArrayPutElement(array.get(), &index, &value), S_OK);
     VARIANT out; // left uninitialised: the element is copied over it
     out.vt = 0xFFFF;
@@ -196,7 +196,7 @@ TEST_F(SafeArrayTest, VariantElementsAreCopiedInAndOut)
     Variant owned = Variant::Attach(out);
     EXPECT_EQ(owned.vt, VT_BSTR);
     EXPECT_NE(owned.bstrVal, value.bstrVal);
-    EXPECT_EQ(Text(owned.bstrVal), u"choice");
+    EXPECT_EQ(BstrView(owned.bstrVal), u"choice");
 
     VARIANT bad;
     VariantInit(&bad);
@@ -213,17 +213,17 @@ TEST_F(SafeArrayTest, InterfaceElementsAreCounted)
         SafeArrayPtr array = SafeArrayPtr::Vector(VT_UNKNOWN, 1);
         LONG index = 0;
         ASSERT_EQ(SafeArrayPutElement(array.get(), &index, static_cast<IUnknown*>(&first)), S_OK);
-        EXPECT_EQ(first.refs(), 2u);
+        EXPECT_EQ(first.references, 2u);
         IUnknown* out = nullptr;
         ASSERT_EQ(SafeArrayGetElement(array.get(), &index, &out), S_OK);
         EXPECT_EQ(out, &first);
-        EXPECT_EQ(first.refs(), 3u);
+        EXPECT_EQ(first.references, 3u);
         out->Release();
         ASSERT_EQ(SafeArrayPutElement(array.get(), &index, static_cast<IUnknown*>(&second)), S_OK);
-        EXPECT_EQ(first.refs(), 1u);
-        EXPECT_EQ(second.refs(), 2u);
+        EXPECT_EQ(first.references, 1u);
+        EXPECT_EQ(second.references, 2u);
     }
-    EXPECT_EQ(second.refs(), 1u);
+    EXPECT_EQ(second.references, 1u);
 }
 
 TEST_F(SafeArrayTest, DestroyReleasesEveryElement)
@@ -231,15 +231,15 @@ TEST_F(SafeArrayTest, DestroyReleasesEveryElement)
     CountedUnknown object;
     SafeArrayPtr array = SafeArrayPtr::Vector(VT_VARIANT, 3);
     LONG index = 0;
-    Variant text = TextVariant(u"x");
+    Variant text = MakeText(u"x");
     ASSERT_EQ(SafeArrayPutElement(array.get(), &index, &text), S_OK);
     index = 1;
     Variant unknown = UnknownVariant(&object);
     ASSERT_EQ(SafeArrayPutElement(array.get(), &index, &unknown), S_OK);
     unknown.Clear();
-    EXPECT_EQ(object.refs(), 2u);
+    EXPECT_EQ(object.references, 2u);
     EXPECT_EQ(SafeArrayDestroy(array.Detach()), S_OK);
-    EXPECT_EQ(object.refs(), 1u);
+    EXPECT_EQ(object.references, 1u);
     EXPECT_EQ(SafeArrayDestroy(nullptr), S_OK);
 }
 
@@ -306,11 +306,11 @@ TEST_F(SafeArrayTest, RedimGrowsWithZerosAndShrinksFreeing)
     for (int i = 1; i < 4; ++i) {
         EXPECT_EQ(data[i], nullptr);
     }
-    EXPECT_EQ(object.refs(), 2u);
+    EXPECT_EQ(object.references, 2u);
 
     SAFEARRAYBOUND none{0, 0};
     ASSERT_EQ(SafeArrayRedim(array.get(), &none), S_OK);
-    EXPECT_EQ(object.refs(), 1u);
+    EXPECT_EQ(object.references, 1u);
     LONG upper = 0;
     ASSERT_EQ(SafeArrayGetUBound(array.get(), 1, &upper), S_OK);
     EXPECT_EQ(upper, -1);

@@ -9,7 +9,7 @@
 namespace corvane::test {
 namespace {
 
-using VariantTest = LeakCheckedTest;
+using VariantTest = AllocationCheckedTest;
 
 TEST_F(VariantTest, InitSetsOnlyTheType)
 {
@@ -48,12 +48,12 @@ TEST_F(VariantTest, ScalarTypesCopyTheirValue)
 
 TEST_F(VariantTest, BstrIsCopiedDeeply)
 {
-    Variant source = TextVariant(u"COM1");
+    Variant source = MakeText(u"COM1");
     Variant copy;
     ASSERT_EQ(copy.CopyFrom(source), S_OK);
     EXPECT_EQ(copy.vt, VT_BSTR);
     EXPECT_NE(copy.bstrVal, source.bstrVal);
-    EXPECT_EQ(Text(copy.bstrVal), u"COM1");
+    EXPECT_EQ(BstrView(copy.bstrVal), u"COM1");
 }
 
 TEST_F(VariantTest, NullBstrCopiesAsEmptyText)
@@ -76,9 +76,9 @@ TEST_F(VariantTest, InterfacesAreCountedOnCopyAndClear)
             Variant copy;
             ASSERT_EQ(copy.CopyFrom(source), S_OK);
             EXPECT_EQ(copy.punkVal, &object);
-            EXPECT_EQ(object.refs(), 3u);
+            EXPECT_EQ(object.references, 3u);
         }
-        EXPECT_EQ(object.refs(), 1u);
+        EXPECT_EQ(object.references, 1u);
     }
 }
 
@@ -126,7 +126,7 @@ TEST_F(VariantTest, ByrefIsCopiedShallowAndOwnsNothing)
     reference.pbstrVal = &text;
     EXPECT_EQ(reference.Clear(), S_OK);
     EXPECT_EQ(reference.vt, VT_EMPTY);
-    EXPECT_EQ(Text(text), u"kept");
+    EXPECT_EQ(BstrView(text), u"kept");
     SysFreeString(text);
 }
 
@@ -178,15 +178,15 @@ TEST_F(VariantTest, CopyClearsTheDestinationFirst)
     source.vt = VT_I4;
     source.lVal = 3;
     ASSERT_EQ(VariantCopy(&destination, &source), S_OK);
-    EXPECT_EQ(object.refs(), 1u);
+    EXPECT_EQ(object.references, 1u);
     EXPECT_EQ(destination.vt, VT_I4);
 }
 
 TEST_F(VariantTest, SelfCopyKeepsTheValue)
 {
-    Variant value = TextVariant(u"same");
+    Variant value = MakeText(u"same");
     ASSERT_EQ(VariantCopy(&value, &value), S_OK);
-    EXPECT_EQ(Text(value.bstrVal), u"same");
+    EXPECT_EQ(BstrView(value.bstrVal), u"same");
 }
 
 TEST_F(VariantTest, CopyFromAnElementOfTheDestinationsArray)
@@ -194,14 +194,14 @@ TEST_F(VariantTest, CopyFromAnElementOfTheDestinationsArray)
     Variant destination;
     destination.vt = VT_ARRAY | VT_VARIANT;
     destination.parray = SafeArrayCreateVector(VT_VARIANT, 0, 1);
-    Variant element = TextVariant(u"inner");
+    Variant element = MakeText(u"inner");
     LONG index = 0;
     ASSERT_EQ(SafeArrayPutElement(destination.parray, &index, &element), S_OK);
 
     const auto* inner = static_cast<const VARIANT*>(destination.parray->pvData);
     ASSERT_EQ(VariantCopy(&destination, inner), S_OK);
     EXPECT_EQ(destination.vt, VT_BSTR);
-    EXPECT_EQ(Text(destination.bstrVal), u"inner");
+    EXPECT_EQ(BstrView(destination.bstrVal), u"inner");
 }
 
 TEST_F(VariantTest, LockedArrayIsNotCleared)
@@ -222,7 +222,7 @@ TEST_F(VariantTest, LockedArrayIsNotCleared)
 
 TEST_F(VariantTest, WrapperMovesAttachesAndDetaches)
 {
-    Variant first = TextVariant(u"a");
+    Variant first = MakeText(u"a");
     Variant second = std::move(first);
     EXPECT_EQ(first.vt, VT_EMPTY);
     EXPECT_EQ(second.vt, VT_BSTR);

@@ -1,6 +1,8 @@
 // The registry-script registrar: replacements, grammar, both modes, and
 // scripts from strings, files and module resources.
 #include "tests/platform/registry/registry_fixture.h"
+#include "tests/platform/resources/test_files.h"
+#include "tests/support/text_conversions.h"
 
 #include <corvane/platform/alloc.h>
 #include <corvane/platform/com.h>
@@ -9,9 +11,13 @@
 #include <corvane/platform/resource.h>
 
 #include <cstring>
+#include <vector>
 
 namespace corvane::testing {
 namespace {
+
+using test::Env;
+using test::Widen;
 
 constexpr const char16_t* kClassKey = u"CLSID\\{0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9}";
 
@@ -27,13 +33,6 @@ protected:
 
     HRESULT Register(const char16_t* script) { return registrar_->StringRegister(script); }
     HRESULT Unregister(const char16_t* script) { return registrar_->StringUnregister(script); }
-
-    static std::string Env(const char* name)
-    {
-        const char* value = std::getenv(name);
-        return value ? value : "";
-    }
-    static std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
     ComPtr<IRegistrar> registrar_;
 };
@@ -55,19 +54,19 @@ TEST_F(Registrar, AClassScriptRegistersAndUnregistersItsEntries)
 {
     const std::u16string module = u"/opt/it's here/CorvaneProperties.dll";
     ASSERT_EQ(registrar_->AddReplacement(u"Module", Doubled(module).c_str()), S_OK);
-    const std::u16string moduleDir = Wide(Env("REGISTRAR_TEST_DATA"));
+    const std::u16string moduleDir = Widen(Env("REGISTRAR_TEST_DATA"));
     ASSERT_EQ(registrar_->FileRegister((moduleDir + u"/class.rgs").c_str()), S_OK);
 
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Corvane.RegistrarTest.2"), u"RegistrarTest Class");
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Corvane.RegistrarTest.2\\CLSID"),
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Corvane.RegistrarTest.2"), u"RegistrarTest Class");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Corvane.RegistrarTest.2\\CLSID"),
               u"{0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9}");
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Corvane.RegistrarTest\\CurVer"), u"Corvane.RegistrarTest.2");
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, kClassKey), u"Caf\u00e9 Class") << "the script is ANSI text";
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, (std::u16string(kClassKey) + u"\\InprocServer32").c_str()), module);
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Corvane.RegistrarTest\\CurVer"), u"Corvane.RegistrarTest.2");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, kClassKey), u"Caf\u00e9 Class") << "the script is ANSI text";
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, (std::u16string(kClassKey) + u"\\InprocServer32").c_str()), module);
     EXPECT_EQ(
-        GetString(HKEY_CLASSES_ROOT, (std::u16string(kClassKey) + u"\\InprocServer32").c_str(), u"ThreadingModel"),
+        StringValue(HKEY_CLASSES_ROOT, (std::u16string(kClassKey) + u"\\InprocServer32").c_str(), u"ThreadingModel"),
         u"Both");
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, (std::u16string(kClassKey) + u"\\TypeLib").c_str()),
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, (std::u16string(kClassKey) + u"\\TypeLib").c_str()),
               u"{67AA8532-E791-4907-8A5F-B8FA18288872}");
 
     ASSERT_EQ(registrar_->FileUnregister((moduleDir + u"/class.rgs").c_str()), S_OK);
@@ -82,7 +81,7 @@ TEST_F(Registrar, ReplacementsAreFoundFoldingCaseAndPercentPercentIsOnePercent)
     ASSERT_EQ(registrar_->AddReplacement(u"MODULE", u"first"), S_OK);
     ASSERT_EQ(registrar_->AddReplacement(u"Module", u"lib"), S_OK);
     ASSERT_EQ(Register(u"HKCR { R = s '%module% at 100%% %Module%' { %MODULE%Key } }"), S_OK);
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"R"), u"lib at 100% lib");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"R"), u"lib at 100% lib");
     EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"R\\libKey"));
 
     ASSERT_EQ(registrar_->ClearReplacements(), S_OK);
@@ -102,29 +101,23 @@ TEST_F(Registrar, TheGrammarsFormsAllWork)
                        u"\t{5C0B1E2A-7D41-4C35-9E8A-1F2B3C4D5E01}{ Inner }\r\n"
                        u"}\r\nHKCU { User = s u }\r\n"),
               S_OK);
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"NoRemove"), u"quoted keywords are names");
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"it's"), u"it's");
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Typed", u"Text"), u"plain");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"NoRemove"), u"quoted keywords are names");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"it's"), u"it's");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Typed", u"Text"), u"plain");
     EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"{5C0B1E2A-7D41-4C35-9E8A-1F2B3C4D5E01}\\Inner"));
-    EXPECT_EQ(GetString(HKEY_CURRENT_USER, u"User"), u"u");
+    EXPECT_EQ(StringValue(HKEY_CURRENT_USER, u"User"), u"u");
 
-    RegKey typed;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Typed", 0, KEY_READ, typed.Out()), ERROR_SUCCESS);
-    BYTE data[8];
-    DWORD size = sizeof data;
-    DWORD type = 0;
-    ASSERT_EQ(RegQueryValueExW(typed.get(), u"Count", nullptr, &type, data, &size), ERROR_SUCCESS);
-    DWORD count = 0;
-    std::memcpy(&count, data, sizeof count);
-    EXPECT_EQ(type, REG_DWORD);
-    EXPECT_EQ(count, 4000000000u);
-    size = sizeof data;
-    ASSERT_EQ(RegQueryValueExW(typed.get(), u"Bytes", nullptr, &type, data, &size), ERROR_SUCCESS);
-    EXPECT_EQ(type, REG_BINARY);
-    ASSERT_EQ(size, 3u);
-    EXPECT_EQ(data[0], 0x00);
-    EXPECT_EQ(data[1], 0xFF);
-    EXPECT_EQ(data[2], 0x1A);
+    const auto count = ReadValue(HKEY_CLASSES_ROOT, u"Typed", u"Count");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->type, REG_DWORD);
+    DWORD number = 0;
+    ASSERT_EQ(count->bytes.size(), sizeof number);
+    std::memcpy(&number, count->bytes.data(), sizeof number);
+    EXPECT_EQ(number, 4000000000u);
+    const auto bytes = ReadValue(HKEY_CLASSES_ROOT, u"Typed", u"Bytes");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->type, REG_BINARY);
+    EXPECT_EQ(bytes->bytes, (std::vector<BYTE>{0x00, 0xFF, 0x1A}));
 }
 
 class MalformedScript : public Registrar, public ::testing::WithParamInterface<const char16_t*> {};
@@ -159,7 +152,7 @@ TEST_F(Registrar, AFailureAfterWritingUndoesEverything)
     EXPECT_EQ(Register(script.c_str()), HresultFromWin32(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(FileText(), before);
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"First"));
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Existing\\Child", u"Name"), u"kept");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Existing\\Child", u"Name"), u"kept");
 }
 
 TEST_F(Registrar, ForceRemoveDropsWhatOthersAddedBelowTheKey)
@@ -171,9 +164,9 @@ TEST_F(Registrar, ForceRemoveDropsWhatOthersAddedBelowTheKey)
     ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"CLSID\\{Other}", nullptr, u"o"), ERROR_SUCCESS);
     ASSERT_EQ(Register(script), S_OK);
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\{X}\\Foreign"));
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"CLSID\\{X}", u"Extra"), std::nullopt);
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"CLSID\\{X}\\InprocServer32"), u"m");
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"CLSID\\{Other}"), u"o") << "siblings are not touched";
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"CLSID\\{X}", u"Extra"), std::nullopt);
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"CLSID\\{X}\\InprocServer32"), u"m");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"CLSID\\{Other}"), u"o") << "siblings are not touched";
 }
 
 TEST_F(Registrar, UnregisteringKeepsNoRemoveKeysAndKeysOthersAdded)
@@ -229,25 +222,25 @@ TEST_F(Registrar, ScriptFilesMayCarryAByteOrderMark)
         std::ofstream out(path, std::ios::binary);
         out << "\xEF\xBB\xBFHKCR { Utf8 = s '\xC4\x8D' }";
     }
-    ASSERT_EQ(registrar_->FileRegister(Wide(path).c_str()), S_OK);
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Utf8"), u"\u010d");
+    ASSERT_EQ(registrar_->FileRegister(Widen(path).c_str()), S_OK);
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Utf8"), u"\u010d");
     {
         std::ofstream out(path, std::ios::binary);
         const char16_t text[] = u"\uFEFFHKCR { Wide = s '\u010d' }";
         out.write(reinterpret_cast<const char*>(text), sizeof text - sizeof(char16_t));
     }
-    ASSERT_EQ(registrar_->FileRegister(Wide(path).c_str()), S_OK);
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Wide"), u"\u010d");
+    ASSERT_EQ(registrar_->FileRegister(Widen(path).c_str()), S_OK);
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Wide"), u"\u010d");
     std::filesystem::remove(path);
-    EXPECT_EQ(registrar_->FileRegister(Wide(path).c_str()), HresultFromWin32(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(registrar_->FileRegister(Widen(path).c_str()), HresultFromWin32(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(Registrar, ResourceScriptsAreReadFromTheModuleFile)
 {
-    const std::u16string module = Wide(Env("REGISTRAR_TEST_MODULE"));
+    const std::u16string module = Widen(Env("REGISTRAR_TEST_MODULE"));
     ASSERT_EQ(registrar_->AddReplacement(u"MODULE", u"lib''s.so"), S_OK);
     ASSERT_EQ(registrar_->ResourceRegister(module.c_str(), 102, u"REGISTRY"), S_OK);
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, (std::u16string(kClassKey) + u"\\InprocServer32").c_str()), u"lib's.so");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, (std::u16string(kClassKey) + u"\\InprocServer32").c_str()), u"lib's.so");
     ASSERT_EQ(registrar_->ResourceUnregister(module.c_str(), 102, u"REGISTRY"), S_OK);
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, kClassKey));
 

@@ -13,10 +13,10 @@ using RegistryApi = RegistryTest;
 TEST_F(RegistryApi, CreatedKeysAndValuesReadBackFoldingCase)
 {
     ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Corvane.Test\\CLSID", nullptr, u"{x}"), ERROR_SUCCESS);
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"CORVANE.test\\clsid"), u"{x}");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"CORVANE.test\\clsid"), u"{x}");
     ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"corvane.TEST", u"Mode", u"Both"), ERROR_SUCCESS);
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Corvane.Test", u"MODE"), u"Both");
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Corvane.Test"), std::nullopt) << "no default value was set";
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Corvane.Test", u"MODE"), u"Both");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Corvane.Test"), std::nullopt) << "no default value was set";
 
     // The key keeps the spelling it was created with.
     RegKey root;
@@ -124,7 +124,7 @@ TEST_F(RegistryApi, DeleteKeyRefusesAKeyWithSubKeysAndDeleteTreeTakesAll)
     EXPECT_EQ(RegDeleteTreeW(q.get(), nullptr), ERROR_SUCCESS);
     EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"Q"));
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"Q\\C"));
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Q", u"N"), std::nullopt);
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Q", u"N"), std::nullopt);
 }
 
 TEST_F(RegistryApi, EnumerationIsSortedAndReportsShortBuffers)
@@ -163,7 +163,7 @@ TEST_F(RegistryApi, AccessRightsOfTheHandleAreChecked)
     EXPECT_EQ(RegCreateKeyExW(readOnly.get(), u"New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, child.Out(), nullptr),
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteTreeW(readOnly.get(), nullptr), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"K"), u"v");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"K"), u"v");
     RegKey writeOnly;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"K", 0, KEY_SET_VALUE, writeOnly.Out()), ERROR_SUCCESS);
     DWORD size = 0;

@@ -62,20 +62,16 @@ TEST_F(RegistryFile, HandWrittenFilesAreRead)
               "\"Long\"=hex:01,02,\\\r\n"
               "  03\r\n"
               "\"Multi\"=hex(7):41,00,00,00,00,00\r\n");
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"vendor.class"), u"Vendor Class");
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Vendor.Class\\CLSID"), u"{2}");
-    RegKey key;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Vendor.Class\\CLSID", 0, KEY_READ, key.Out()), ERROR_SUCCESS);
-    BYTE out[8];
-    DWORD size = sizeof out;
-    DWORD type = 0;
-    ASSERT_EQ(RegQueryValueExW(key.get(), u"Long", nullptr, &type, out, &size), ERROR_SUCCESS);
-    EXPECT_EQ(size, 3u);
-    EXPECT_EQ(out[2], 3);
-    size = sizeof out;
-    ASSERT_EQ(RegQueryValueExW(key.get(), u"Multi", nullptr, &type, out, &size), ERROR_SUCCESS);
-    EXPECT_EQ(type, REG_MULTI_SZ);
-    EXPECT_EQ(size, 6u);
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"vendor.class"), u"Vendor Class");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Vendor.Class\\CLSID"), u"{2}");
+    const auto longValue = ReadValue(HKEY_CLASSES_ROOT, u"Vendor.Class\\CLSID", u"Long");
+    ASSERT_TRUE(longValue);
+    ASSERT_EQ(longValue->bytes.size(), 3u);
+    EXPECT_EQ(longValue->bytes[2], 3);
+    const auto multi = ReadValue(HKEY_CLASSES_ROOT, u"Vendor.Class\\CLSID", u"Multi");
+    ASSERT_TRUE(multi);
+    EXPECT_EQ(multi->type, REG_MULTI_SZ);
+    EXPECT_EQ(multi->bytes.size(), 6u);
 }
 
 TEST_F(RegistryFile, LongBinaryValuesWrapAndReadBack)
@@ -125,7 +121,7 @@ TEST_F(RegistryFile, OddNamesSurviveTheFile)
     const auto loads = CorvaneRegistryFileLoads();
     for (const auto& name : names) {
         const std::u16string path = u"Odd\\" + name;
-        EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, path.c_str(), name.c_str()), u"v\\\"" + name);
+        EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, path, name.c_str()), u"v\\\"" + name);
     }
     EXPECT_EQ(CorvaneRegistryFileLoads(), loads + 1);
 }
@@ -232,7 +228,7 @@ TEST_F(RegistryFile, ABatchWritesTheFileOnceAndARollbackUndoesIt)
         EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
     }
     EXPECT_EQ(CorvaneRegistryFileWrites(), writes + 1);
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"CLSID\\{Bb}\\InprocServer32"), u"module.so");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"CLSID\\{Bb}\\InprocServer32"), u"module.so");
 
     {
         RegistryBatch outer;
@@ -247,7 +243,7 @@ TEST_F(RegistryFile, ABatchWritesTheFileOnceAndARollbackUndoesIt)
         EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"Undone"));
         EXPECT_EQ(outer.Commit(), ERROR_SUCCESS);
     }
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Kept"), u"k");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Kept"), u"k");
     EXPECT_EQ(CorvaneRegistryFileWrites(), writes + 2);
 
     {
@@ -265,7 +261,7 @@ TEST_F(RegistryFile, ReadsDoNotParseAnUnchangedFileAgain)
     ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"A", nullptr, u"v"), ERROR_SUCCESS);
     const auto loads = CorvaneRegistryFileLoads();
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"A"), u"v");
+        EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"A"), u"v");
     }
     EXPECT_EQ(CorvaneRegistryFileLoads(), loads);
 }

@@ -1,6 +1,9 @@
-// A registry file of each test's own, and short helpers to read and write
-// string values. Shared by the registry, activation and registrar tests.
+// A registry file of each test's own and a short helper to write string
+// values (tests/support/registry_values.h reads them back). Shared by the
+// registry, activation and registrar tests.
 #pragma once
+
+#include "tests/support/registry_values.h"
 
 #include <corvane/platform/registry.h>
 
@@ -8,11 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <optional>
 #include <sstream>
 #include <string>
 
 namespace corvane::testing {
+
+using test::KeyExists;
+using test::ReadValue;
+using test::StringValue;
 
 class RegistryTest : public ::testing::Test {
 protected:
@@ -58,35 +64,6 @@ protected:
         std::u16string text(value);
         return RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                               static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
-    }
-
-    // The string value, or nothing when the key or value is missing.
-    static std::optional<std::u16string> GetString(HKEY root, const char16_t* path, const char16_t* name = nullptr)
-    {
-        RegKey key;
-        if (RegOpenKeyExW(root, path, 0, KEY_READ, key.Out()) != ERROR_SUCCESS) {
-            return std::nullopt;
-        }
-        DWORD size = 0;
-        DWORD type = 0;
-        if (RegQueryValueExW(key.get(), name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ) {
-            return std::nullopt;
-        }
-        std::u16string text(size / sizeof(char16_t), u'\0');
-        if (RegQueryValueExW(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size) !=
-            ERROR_SUCCESS) {
-            return std::nullopt;
-        }
-        if (!text.empty() && text.back() == u'\0') {
-            text.pop_back();
-        }
-        return text;
-    }
-
-    static bool KeyExists(HKEY root, const char16_t* path)
-    {
-        RegKey key;
-        return RegOpenKeyExW(root, path, 0, KEY_READ, key.Out()) == ERROR_SUCCESS;
     }
 
 private:

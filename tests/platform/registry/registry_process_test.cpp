@@ -1,6 +1,7 @@
 // The registry shared by processes and threads: what one writes another
 // reads, and concurrent writers lose nothing.
 #include "tests/platform/registry/registry_fixture.h"
+#include "tests/support/text_conversions.h"
 
 #include <sys/wait.h>
 #include <thread>
@@ -13,11 +14,7 @@ using RegistryProcesses = RegistryTest;
 
 std::u16string Numbered(std::u16string_view prefix, int i)
 {
-    std::u16string name(prefix);
-    for (char c : std::to_string(i)) {
-        name.push_back(static_cast<char16_t>(c));
-    }
-    return name;
+    return std::u16string(prefix) + test::Widen(std::to_string(i));
 }
 
 // Runs `body` in a child process; its exit status is what `body` returns.
@@ -43,14 +40,14 @@ TEST_F(RegistryProcesses, WhatOneProcessWritesAnotherReads)
 {
     ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Parent", nullptr, u"before"), ERROR_SUCCESS);
     const pid_t child = Spawn([] {
-        if (GetString(HKEY_CLASSES_ROOT, u"Parent") != u"before") {
+        if (StringValue(HKEY_CLASSES_ROOT, u"Parent") != u"before") {
             return 1;
         }
         return SetString(HKEY_CLASSES_ROOT, u"Child\\Key", u"Name", u"from the child") == ERROR_SUCCESS ? 0 : 2;
     });
     ASSERT_EQ(ExitCode(child), 0);
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Child\\Key", u"Name"), u"from the child");
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Parent"), u"before");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Child\\Key", u"Name"), u"from the child");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Parent"), u"before");
 }
 
 TEST_F(RegistryProcesses, TwoProcessesWritingAtOnceLoseNothing)
@@ -81,8 +78,8 @@ TEST_F(RegistryProcesses, TwoProcessesWritingAtOnceLoseNothing)
     ASSERT_EQ(ExitCode(second), 0);
     for (const char16_t tag : {u'A', u'B'}) {
         for (int i = 0; i < kKeys; ++i) {
-            EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, Numbered(std::u16string(u"CLSID\\") + tag, i).c_str()));
-            EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, Numbered(std::u16string(u"Batch\\") + tag, i).c_str()));
+            EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, Numbered(std::u16string(u"CLSID\\") + tag, i)));
+            EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, Numbered(std::u16string(u"Batch\\") + tag, i)));
         }
     }
 }
@@ -103,14 +100,14 @@ TEST_F(RegistryProcesses, AReaderNeverSeesAHalfWrittenFile)
     int torn = 0;
     int status = 0;
     while (::waitpid(writer, &status, WNOHANG) == 0) {
-        if (GetString(HKEY_CLASSES_ROOT, u"Stable") != u"s") {
+        if (StringValue(HKEY_CLASSES_ROOT, u"Stable") != u"s") {
             ++torn;
         }
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(torn, 0);
-    EXPECT_EQ(GetString(HKEY_CLASSES_ROOT, u"Growing"), std::u16string(59 * 50, u'x'));
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"Growing"), std::u16string(59 * 50, u'x'));
 }
 
 TEST_F(RegistryProcesses, ThreadsReadAndWriteSafely)
@@ -125,7 +122,7 @@ TEST_F(RegistryProcesses, ThreadsReadAndWriteSafely)
             for (int i = 0; i < kKeys; ++i) {
                 const std::u16string path = base + Numbered(u"\\Key", i);
                 if (SetString(HKEY_CLASSES_ROOT, path.c_str(), u"V", base) != ERROR_SUCCESS ||
-                    GetString(HKEY_CLASSES_ROOT, path.c_str(), u"V") != base) {
+                    StringValue(HKEY_CLASSES_ROOT, path, u"V") != base) {
                     ++failures;
                 }
             }

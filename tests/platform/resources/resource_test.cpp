@@ -1,4 +1,5 @@
 #include "tests/platform/resources/elf_image.h"
+#include "tests/support/text_conversions.h"
 
 #include <corvane/platform/alloc.h>
 #include <corvane/platform/resource.h>

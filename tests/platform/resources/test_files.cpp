@@ -56,9 +56,4 @@ Bytes ReadWholeFile(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(file), {});
 }
 
-std::u16string Widen(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
 } // namespace corvane::test

@@ -15,7 +15,5 @@ std::string Env(const char* name);
 // when the process ends, and returns its path.
 std::string WriteTempFile(const std::string& name, const Bytes& bytes);
 Bytes ReadWholeFile(const std::string& path);
-// ASCII text as the platform's UTF-16.
-std::u16string Widen(const std::string& text);
 
 } // namespace corvane::test

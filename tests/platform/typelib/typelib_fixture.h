@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/platform/resources/elf_image.h"
+#include "tests/support/text_conversions.h"
 #include "tools/tlbgen/typelib_model.h"
 
 #include <corvane/platform/com_ptr.h>

@@ -1,45 +1,17 @@
 // RegisterTypeLib and UnRegisterTypeLib against the test's own registry file.
 #include "tests/platform/typelib/typelib_fixture.h"
+#include "tests/support/registry_values.h"
 
 #include <corvane/platform/bstr.h>
 #include <corvane/platform/registry.h>
 
 #include <gtest/gtest.h>
-#include <optional>
 
 namespace corvane::test {
 namespace {
 
 const std::u16string kLibKey = u"TypeLib\\{67AA8532-E791-4907-8A5F-B8FA18288872}";
 const std::u16string kDualKey = u"Interface\\{6D5E708C-96E6-4285-9FBC-B78CF3F02193}";
-
-std::optional<std::u16string> Value(const std::u16string& path, const char16_t* name = nullptr)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    char16_t buffer[1024] = {};
-    DWORD size = sizeof buffer - sizeof(char16_t);
-    DWORD type = 0;
-    const LONG status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(key);
-    if (status != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    EXPECT_EQ(type, REG_SZ);
-    return std::u16string(buffer);
-}
-
-bool KeyExists(const std::u16string& path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(key);
-    return true;
-}
 
 class TypeLibRegisterTest : public testing::Test {
 protected:
@@ -59,16 +31,16 @@ TEST_F(TypeLibRegisterTest, WritesTheLibraryKeys)
 {
     const std::u16string path = Widen(path_);
     ASSERT_EQ(RegisterTypeLib(lib_.get(), path.c_str(), u"/opt/help/"), S_OK);
-    EXPECT_EQ(Value(kLibKey + u"\\2.0"), u"SampleProperties 2.0 Type Library");
-    EXPECT_EQ(Value(kLibKey + u"\\2.0\\FLAGS"), u"0");
-    EXPECT_EQ(Value(kLibKey + u"\\2.0\\HELPDIR"), u"/opt/help/");
-    EXPECT_EQ(Value(kLibKey + u"\\2.0\\0\\win32"), path);
+    EXPECT_EQ(StringValue(kLibKey + u"\\2.0"), u"SampleProperties 2.0 Type Library");
+    EXPECT_EQ(StringValue(kLibKey + u"\\2.0\\FLAGS"), u"0");
+    EXPECT_EQ(StringValue(kLibKey + u"\\2.0\\HELPDIR"), u"/opt/help/");
+    EXPECT_EQ(StringValue(kLibKey + u"\\2.0\\0\\win32"), path);
     // Only the dual interface is served by the automation marshaller.
-    EXPECT_EQ(Value(kDualKey), u"ISampleDerived");
-    EXPECT_EQ(Value(kDualKey + u"\\ProxyStubClsid32"), u"{00020424-0000-0000-C000-000000000046}");
-    EXPECT_EQ(Value(kDualKey + u"\\ProxyStubClsid"), u"{00020424-0000-0000-C000-000000000046}");
-    EXPECT_EQ(Value(kDualKey + u"\\TypeLib"), u"{67AA8532-E791-4907-8A5F-B8FA18288872}");
-    EXPECT_EQ(Value(kDualKey + u"\\TypeLib", u"Version"), u"2.0");
+    EXPECT_EQ(StringValue(kDualKey), u"ISampleDerived");
+    EXPECT_EQ(StringValue(kDualKey + u"\\ProxyStubClsid32"), u"{00020424-0000-0000-C000-000000000046}");
+    EXPECT_EQ(StringValue(kDualKey + u"\\ProxyStubClsid"), u"{00020424-0000-0000-C000-000000000046}");
+    EXPECT_EQ(StringValue(kDualKey + u"\\TypeLib"), u"{67AA8532-E791-4907-8A5F-B8FA18288872}");
+    EXPECT_EQ(StringValue(kDualKey + u"\\TypeLib", u"Version"), u"2.0");
     EXPECT_FALSE(KeyExists(u"Interface\\{D472E2CC-F476-4CFB-8180-B6093E41CCC9}"));
 }
 
@@ -86,16 +58,13 @@ TEST_F(TypeLibRegisterTest, OtherVersionsAndLocalesStay)
 {
     const std::u16string path = Widen(path_);
     ASSERT_EQ(RegisterTypeLib(lib_.get(), path.c_str(), nullptr), S_OK);
-    EXPECT_FALSE(Value(kLibKey + u"\\2.0\\HELPDIR").has_value());
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (kLibKey + u"\\1.a\\409\\win32").c_str(), 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (kLibKey + u"\\2.0\\409\\win32").c_str(), 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
+    EXPECT_FALSE(ReadValue(HKEY_CLASSES_ROOT, kLibKey + u"\\2.0\\HELPDIR"));
+    for (const char16_t* other : {u"\\1.a\\409\\win32", u"\\2.0\\409\\win32"}) {
+        RegKey key;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (kLibKey + other).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  key.Out(), nullptr),
+                  ERROR_SUCCESS);
+    }
 
     ASSERT_EQ(UnRegisterTypeLib(kSampleLibId, 2, 0, 0, SYS_WIN32), S_OK);
     EXPECT_FALSE(KeyExists(kLibKey + u"\\2.0\\0"));
@@ -131,7 +100,7 @@ TEST_F(TypeLibRegisterTest, ImportedTypesResolveThroughTheRegisteredLibrary)
     ASSERT_EQ(LoadTypeLib(standardPath.c_str(), standard.Out()), S_OK);
     ASSERT_EQ(RegisterTypeLib(standard.get(), standardPath.c_str(), nullptr), S_OK);
     // A library without a help string leaves the version key's value empty.
-    EXPECT_EQ(Value(u"TypeLib\\{00020430-0000-0000-C000-000000000046}\\2.0"), u"");
+    EXPECT_EQ(StringValue(u"TypeLib\\{00020430-0000-0000-C000-000000000046}\\2.0"), u"");
 
     Bstr path;
     ASSERT_EQ(QueryPathOfRegTypeLib(SampleModel().importLibid, 2, 0, 0x0409, path.Out()), S_OK);

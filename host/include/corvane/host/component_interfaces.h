@@ -2,7 +2,6 @@
 #pragma once
 
 #include <corvane/host/interface_slots.h>
-#include <corvane/host/query_host.h>
 #include <corvane/platform/oleauto.h>
 #include <corvane/platform/types.h>
 #include <corvane/platform/unknown.h>

@@ -7,16 +7,16 @@
 
 namespace corvane::host {
 
-// QueryInterface of `from` for interface T (which names its identifier as
-// T::Iid). E_FAIL when there is nothing to ask, or the answer is a failure
-// or a null pointer: callers treat all three alike.
-template <typename T> HRESULT QueryHostInterface(IUnknown* from, ComPtr<T>* out) noexcept
+// QueryInterface of `from` for interface `iid`, held as T. E_FAIL when there
+// is nothing to ask, or the answer is a failure or a null pointer: callers
+// treat all three alike.
+template <typename T> HRESULT QueryHostInterface(IUnknown* from, REFIID iid, ComPtr<T>* out) noexcept
 {
     out->Reset();
     if (from == nullptr) {
         return E_FAIL;
     }
-    const HRESULT hr = from->QueryInterface(T::Iid, out->OutVoid());
+    const HRESULT hr = from->QueryInterface(iid, out->OutVoid());
     if (Failed(hr)) {
         // A refusal leaves nothing counted behind, whatever it wrote.
         out->Detach();
@@ -26,6 +26,12 @@ template <typename T> HRESULT QueryHostInterface(IUnknown* from, ComPtr<T>* out)
         return E_FAIL;
     }
     return S_OK;
+}
+
+// The same for interface T, which names its identifier as T::Iid.
+template <typename T> HRESULT QueryHostInterface(IUnknown* from, ComPtr<T>* out) noexcept
+{
+    return QueryHostInterface(from, T::Iid, out);
 }
 
 template <typename T, typename U> HRESULT QueryHostInterface(const ComPtr<U>& from, ComPtr<T>* out) noexcept

@@ -8,6 +8,12 @@
 
 namespace corvane {
 
+// The text of a BSTR the caller does not own; a null BSTR reads as empty.
+inline std::u16string_view BstrView(BSTR text) noexcept
+{
+    return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
+}
+
 class Bstr {
 public:
     Bstr() noexcept = default;
@@ -40,10 +46,7 @@ public:
     bool ok() const noexcept { return text_ != nullptr; }
     BSTR get() const noexcept { return text_; }
     UINT size() const noexcept { return SysStringLen(text_); }
-    std::u16string_view view() const noexcept
-    {
-        return text_ ? std::u16string_view(text_, size()) : std::u16string_view();
-    }
+    std::u16string_view view() const noexcept { return BstrView(text_); }
 
     // For an out parameter: frees the current text first.
     BSTR* Out() noexcept

@@ -3,6 +3,8 @@
 // object keeps the module loaded.
 #include "tests/platform/com/testserver/test_server.h"
 
+#include "tests/support/text_conversions.h"
+
 #include <corvane/platform/com.h>
 #include <corvane/platform/loader.h>
 #include <corvane/platform/registry.h>
@@ -12,6 +14,7 @@
 #include <string>
 
 using namespace corvane::testserver;
+using corvane::test::GuidText;
 
 namespace {
 
@@ -139,13 +142,6 @@ public:
 Factory<false> g_plainFactory;
 Factory<true> g_aggregatableFactory;
 
-std::u16string ClsidText(REFCLSID clsid)
-{
-    OLECHAR text[40] = {};
-    StringFromGUID2(clsid, text, 40);
-    return text;
-}
-
 LONG SetDefault(const std::u16string& path, const char16_t* name, const std::u16string& value)
 {
     corvane::RegKey key;
@@ -160,12 +156,12 @@ LONG SetDefault(const std::u16string& path, const char16_t* name, const std::u16
 
 LONG RegisterClass(REFCLSID clsid, const char16_t* progId, const char16_t* versioned, const std::u16string& module)
 {
-    const std::u16string clsidKey = u"CLSID\\" + ClsidText(clsid);
+    const std::u16string clsidKey = u"CLSID\\" + GuidText(clsid);
     for (LONG r : {SetDefault(clsidKey, nullptr, progId), SetDefault(clsidKey + u"\\InprocServer32", nullptr, module),
                    SetDefault(clsidKey + u"\\InprocServer32", u"ThreadingModel", u"Both"),
                    SetDefault(clsidKey + u"\\ProgID", nullptr, versioned),
-                   SetDefault(std::u16string(versioned) + u"\\CLSID", nullptr, ClsidText(clsid)),
-                   SetDefault(std::u16string(progId) + u"\\CLSID", nullptr, ClsidText(clsid)),
+                   SetDefault(std::u16string(versioned) + u"\\CLSID", nullptr, GuidText(clsid)),
+                   SetDefault(std::u16string(progId) + u"\\CLSID", nullptr, GuidText(clsid)),
                    SetDefault(std::u16string(progId) + u"\\CurVer", nullptr, versioned)}) {
         if (r != ERROR_SUCCESS) {
             return r;
@@ -216,7 +212,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()
 {
     corvane::RegistryBatch batch;
     for (const std::u16string& key :
-         {u"CLSID\\" + ClsidText(CLSID_TestPlain), u"CLSID\\" + ClsidText(CLSID_TestAggregatable),
+         {u"CLSID\\" + GuidText(CLSID_TestPlain), u"CLSID\\" + GuidText(CLSID_TestAggregatable),
           std::u16string(kPlainProgId), std::u16string(kPlainProgIdVersioned), std::u16string(kAggregatableProgId),
           std::u16string(kAggregatableProgIdVersioned)}) {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());

@@ -1,15 +1,19 @@
-// A controlling object for aggregation tests: counts its own references and
-// hands every request but IUnknown to the inner object (when `forward` is set).
+// An IUnknown that lives on the test's stack and only counts its references.
+// As the controlling object of an aggregate it hands every request but
+// IUnknown to `inner` while `forward` is set.
 #pragma once
 
 #include <corvane/platform/unknown.h>
 
-namespace corvane::server::testing {
+namespace corvane::test {
 
-class ControllingObject final : public IUnknown {
+class CountedUnknown final : public IUnknown {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override
     {
+        if (!out) {
+            return E_POINTER;
+        }
         *out = nullptr;
         if (IsEqualIID(iid, IID_IUnknown)) {
             *out = this;
@@ -26,4 +30,4 @@ public:
     bool forward = true;
 };
 
-} // namespace corvane::server::testing
+} // namespace corvane::test

@@ -1,4 +1,4 @@
-// Copies of record texts.
+// Views and copies of BSTR texts.
 #pragma once
 
 #include <corvane/platform/bstr.h>
@@ -7,11 +7,17 @@
 
 namespace corvane::core {
 
+// True for a null text or one whose first character is the terminator.
+inline bool IsEmptyText(BSTR text) noexcept
+{
+    return text == nullptr || text[0] == u'\0';
+}
+
 // A new BSTR with the text of `text`; a null BSTR copies as the empty text.
 // Check `ok()`: only an allocation failure gives null.
 inline Bstr CopyBstrText(BSTR text) noexcept
 {
-    return Bstr::Copy(std::u16string_view(text == nullptr ? u"" : text, SysStringLen(text)));
+    return Bstr::Copy(BstrView(text));
 }
 
 // Makes `out` (not cleared first) a VT_BSTR holding `text`, whose ownership
