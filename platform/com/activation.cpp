@@ -36,9 +36,13 @@ struct Server {
 };
 
 std::mutex g_serversMutex;
-std::vector<Server>& Servers()
+// Never destroyed: modules may still be in use while the process exits.
+// Built in static storage, so making the list cannot fail (an empty vector
+// allocates nothing).
+std::vector<Server>& Servers() noexcept
 {
-    static auto* servers = new std::vector<Server>;
+    alignas(std::vector<Server>) static unsigned char storage[sizeof(std::vector<Server>)];
+    static auto* servers = new (storage) std::vector<Server>;
     return *servers;
 }
 
