@@ -70,8 +70,8 @@ inline constexpr std::size_t kNameHashSize = 0x200;
 inline constexpr std::size_t kTypeInfoSize = 0x64;
 enum TypeInfoField : std::size_t {
     kTiTypeKind = 0x00,
-    kTiMemOffset = 0x04,
-    kTiRes2 = 0x08,
+    kTiMemOffset = 0x04, // -1 or the file's size without members
+    kTiRes2 = 0x08,      // two counters, -1 or 0 without members; not needed to read
     kTiRes3 = 0x0C,
     kTiRes4 = 0x10,
     kTiRes5 = 0x14,
@@ -146,10 +146,12 @@ inline constexpr std::uint32_t kFkccicNumericEntry = 0x2000;
 inline constexpr std::uint32_t kFkccicHasRetval = 0x4000;
 inline constexpr std::size_t kOptHelpString = 1; // index among the optional ints
 
-// Sizes of a 32-bit FUNCDESC and ELEMDESC, which a function record stores as
-// the memory its description takes.
+// Sizes of a 32-bit FUNCDESC, ELEMDESC and TYPEDESC. A function record stores
+// the memory its description takes: the FUNCDESC, one ELEMDESC per parameter
+// and one TYPEDESC for each type a pointer points to.
 inline constexpr std::uint32_t kFuncDescSize32 = 0x34;
 inline constexpr std::uint32_t kElemDescSize32 = 0x10;
+inline constexpr std::uint32_t kTypeDescSize32 = 0x08;
 
 inline std::uint32_t NameHashBucket(std::uint32_t hash) noexcept
 {

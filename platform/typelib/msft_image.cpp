@@ -247,7 +247,8 @@ bool MsftImage::ValidateMembers(std::uint32_t index) const noexcept
     const std::size_t base = TypeInfo(index);
     const std::uint32_t block = U32(base + kTiMemOffset);
     const std::uint32_t elements = U32(base + kTiElementCount);
-    if (block == kNone) {
+    // Compilers mark a type without members by -1 or by the file's size.
+    if (block == kNone || (block == size_ && elements == 0)) {
         return elements == 0;
     }
     if (!Inside(block, 4)) {

@@ -1,4 +1,5 @@
 #include "tests/platform/resources/test_files.h"
+#include "tests/platform/typelib/typelib_fixture.h"
 #include "tests/support/run_command.h"
 
 #include <cstdio>
@@ -84,6 +85,20 @@ TEST(DumpToolTest, PrintsTheLibraryOfAModule)
           "HRESULT IpAddress([out, retval] ULONG* pVal);"}) {
         EXPECT_TRUE(Contains(out.output, line)) << line << "\n" << out.output;
     }
+}
+
+TEST(DumpToolTest, PrintsALibraryInACompilersLayoutAsItsOwn)
+{
+    const std::string tool = Env("TOOLS_TEST_TLBDUMP");
+    const corvane::test::Bytes ours = corvane::test::ReadWholeFile(Env("TOOLS_TEST_TYPELIB"));
+    ASSERT_FALSE(ours.empty());
+    const CommandResult expected = RunCommand(tool + " " + Env("TOOLS_TEST_TYPELIB"));
+    const CommandResult out =
+        RunCommand(tool + " " + corvane::test::WriteTempFile("compiler.tlb", corvane::test::CompilerLayout(ours)));
+    EXPECT_EQ(out.exitCode, 0) << out.output;
+    EXPECT_TRUE(Contains(out.output, "HRESULT IpAddress([out, retval] ULONG* pVal);")) << out.output;
+    // Past the first line, which names the file.
+    EXPECT_EQ(out.output.substr(out.output.find('\n')), expected.output.substr(expected.output.find('\n')));
 }
 
 TEST(DumpToolTest, ClearMessagesForMissingAndMalformedFiles)

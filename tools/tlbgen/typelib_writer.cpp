@@ -339,6 +339,16 @@ private:
         }
     }
 
+    // What a reader allocates to rebuild the function's description.
+    static std::size_t FuncDescSize(const FunctionModel& f)
+    {
+        std::size_t nested = f.returnType.pointerLevel;
+        for (const ParameterModel& p : f.parameters) {
+            nested += p.type.pointerLevel;
+        }
+        return kFuncDescSize32 + kElemDescSize32 * f.parameters.size() + kTypeDescSize32 * nested;
+    }
+
     void BuildMemberBlock(std::size_t index, std::uint32_t inherited)
     {
         const TypeModel& type = model_.types[index];
@@ -351,7 +361,9 @@ private:
             const bool hasHelp = !f.helpString.empty();
             const std::size_t optionalInts = hasHelp ? 2 : 0;
             const std::size_t size = kFuncRecordFixedSize + 4 * optionalInts + kParameterInfoSize * f.parameters.size();
-            if (f.parameters.size() > 0x7FFF) {
+            // The description's size is an int16 and bounds the parameters.
+            const std::size_t descSize = FuncDescSize(f);
+            if (descSize > 0x7FFF) {
                 throw ModelError("function \"" + f.name + "\" has too many parameters");
             }
             bool retval = false;
@@ -362,7 +374,7 @@ private:
             records.AppendU32(EncodeType(f.returnType));
             records.AppendU32(0);
             records.AppendU16(static_cast<std::uint16_t>((inherited + i) * pointerSize_));
-            records.AppendU16(static_cast<std::uint16_t>(kFuncDescSize32 + kElemDescSize32 * f.parameters.size()));
+            records.AppendU16(static_cast<std::uint16_t>(descSize));
             records.AppendU32(kFuncPureVirtual | static_cast<std::uint32_t>(f.invokeKind) << kFkccicInvokeKindShift |
                               kCallStd << kFkccicCallConvShift | (retval ? kFkccicHasRetval : 0));
             records.AppendU16(static_cast<std::uint16_t>(f.parameters.size()));

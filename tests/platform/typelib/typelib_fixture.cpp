@@ -77,6 +77,21 @@ Bytes SampleBytes()
     return result.bytes;
 }
 
+Bytes CompilerLayout(Bytes b)
+{
+    const auto size = static_cast<std::uint32_t>(b.size());
+    for (std::uint32_t i = 0; i < U32(b, 0x20); ++i) {
+        const std::size_t at = SegmentStart(b, 0) + 0x64 * i;
+        PutU32(b, at, U32(b, at) | 0x7F0); // bits 4-10 of the kind word
+        if (U32(b, at + 0x18) == 0) {
+            PutU32(b, at + 0x04, size);
+            PutU32(b, at + 0x08, 0xFFFFFFFFu);
+            PutU32(b, at + 0x0C, 0xFFFFFFFFu);
+        }
+    }
+    return b;
+}
+
 HRESULT LoadFrom(const std::string& path, ComPtr<ITypeLib>& lib)
 {
     const std::u16string wide = Widen(path);

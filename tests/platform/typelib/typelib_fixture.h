@@ -22,6 +22,10 @@ inline constexpr GUID kSampleLibId = {0x67AA8532, 0xE791, 0x4907, {0x8A, 0x5F, 0
 // dual interface and a coclass with a default and a source interface.
 tlb::LibraryModel SampleModel();
 Bytes SampleBytes();
+// The same library as a standard IDL compiler lays it out: a type without
+// members has its member offset at the end of the file and -1 in both
+// counters, and the kind word carries bits this reader has no use for.
+Bytes CompilerLayout(Bytes ours);
 
 HRESULT LoadFrom(const std::string& path, ComPtr<ITypeLib>& lib);
 

@@ -120,7 +120,7 @@ TEST(TypeLibFormatTest, PropertyGetRecordAsTheFormatFixesIt)
     EXPECT_EQ(U32(b, record + 4), 0x80190019u);
     EXPECT_EQ(U32(b, record + 8), 0u); // no function flags
     EXPECT_EQ(U16(b, record + 12), 0x0C);
-    EXPECT_EQ(U16(b, record + 14), 0x34 + 0x10); // the description and one parameter on 32 bits
+    EXPECT_EQ(U16(b, record + 14), 76); // the description, one parameter and the ULONG it points to
     EXPECT_EQ(U32(b, record + 16), 0x4411u);
     EXPECT_EQ(U16(b, record + 20), 1);
     EXPECT_EQ(U16(b, record + 22), 0);
@@ -142,6 +142,24 @@ TEST(TypeLibFormatTest, PropertyGetRecordAsTheFormatFixesIt)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[name + 12]), b[name + 8]), "IpAddress");
     EXPECT_EQ(U32(b, name), 3u * 0x64); // owned by its interface
     EXPECT_EQ(U32(b, tables + 8), 0u);
+}
+
+TEST(TypeLibFormatTest, FunctionRecordsStateTheMemoryOfTheirDescription)
+{
+    const Bytes b = SampleBytes();
+    // 52 for the description, 16 per parameter, 8 per type behind a pointer.
+    const struct {
+        std::size_t type;
+        std::uint32_t function;
+        std::uint16_t size;
+    } cases[] = {{3, 0, 76}, {4, 0, 52 + 2 * 16 + 2 * 8}, {4, 1, 52 + 16}, {5, 0, 52}};
+    for (const auto& c : cases) {
+        const std::size_t block = U32(b, TypeInfoAt(b, c.type) + 0x04);
+        const std::uint32_t functions = U32(b, TypeInfoAt(b, c.type) + 0x18);
+        const std::size_t recordOffsets = block + 4 + U32(b, block) + 8 * functions;
+        const std::size_t record = block + 4 + U32(b, recordOffsets + 4 * c.function);
+        EXPECT_EQ(U16(b, record + 14), c.size) << "type " << c.type << " function " << c.function;
+    }
 }
 
 struct HashCase {
@@ -342,6 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Damage{"doc string", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 1) + 0x3C, 0xFFFFFF0); }},
                     Damage{"type kind", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 1), 0x0F); }},
                     Damage{"member block", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 3) + 0x04, 0x7FFFFFF0); }},
+                    Damage{"members at the end with functions",
+                           [](Bytes& b) { PutU32(b, TypeInfoAt(b, 3) + 0x04, static_cast<std::uint32_t>(b.size())); }},
                     Damage{"function count", [](Bytes& b) { PutU32(b, TypeInfoAt(b, 3) + 0x18, 0xFFFF); }},
                     Damage{"record size", [](Bytes& b) { PutU32(b, IpAddressRecord(b), 0x7FFF); }},
                     Damage{"argument count", [](Bytes& b) { b[IpAddressRecord(b) + 20] = 0x40; }},

@@ -1,4 +1,5 @@
-// Writer-to-reader round trip through LoadTypeLib, checked field by field.
+// Writer-to-reader round trip through LoadTypeLib, checked field by field, on
+// our writer's layout and on a standard compiler's.
 #include "tests/platform/typelib/typelib_fixture.h"
 
 #include <corvane/platform/alloc.h>
@@ -10,11 +11,16 @@
 namespace corvane::test {
 namespace {
 
-class TypeLibReadTest : public testing::Test {
+struct Layout {
+    const char* name;
+    Bytes (*bytes)();
+};
+
+class TypeLibReadTest : public testing::TestWithParam<Layout> {
 protected:
     void SetUp() override
     {
-        path_ = WriteTempFile("sample.tlb", SampleBytes());
+        path_ = WriteTempFile(std::string(GetParam().name) + ".tlb", GetParam().bytes());
         ASSERT_EQ(LoadFrom(path_, lib_), S_OK);
     }
 
@@ -34,7 +40,7 @@ std::u16string Text(const Bstr& text)
     return std::u16string(text.view());
 }
 
-TEST_F(TypeLibReadTest, LibraryAttributesAndDocumentation)
+TEST_P(TypeLibReadTest, LibraryAttributesAndDocumentation)
 {
     EXPECT_EQ(lib_->GetTypeInfoCount(), 7u);
     TLIBATTR* attr = nullptr;
@@ -82,7 +88,7 @@ const TypeCase kTypes[] = {
     {u"SampleDerived", TKIND_COCLASS, TYPEFLAG_FCANCREATE, 0, 1, 0, 0, 0, "{BE660BA1-B585-4390-8EC5-A07EEA607CBB}"},
 };
 
-TEST_F(TypeLibReadTest, EveryTypeComesBackAsWritten)
+TEST_P(TypeLibReadTest, EveryTypeComesBackAsWritten)
 {
     for (UINT i = 0; i < std::size(kTypes); ++i) {
         SCOPED_TRACE(i);
@@ -135,7 +141,7 @@ std::u16string NameOf(ITypeInfo* info)
     return Text(name);
 }
 
-TEST_F(TypeLibReadTest, CoclassesNameTheirInterfacesWithFlags)
+TEST_P(TypeLibReadTest, CoclassesNameTheirInterfacesWithFlags)
 {
     ComPtr<ITypeInfo> coclass = Info(2);
     const struct {
@@ -158,7 +164,7 @@ TEST_F(TypeLibReadTest, CoclassesNameTheirInterfacesWithFlags)
     EXPECT_EQ(coclass->GetRefTypeOfImplType(2, &href), TYPE_E_ELEMENTNOTFOUND);
 }
 
-TEST_F(TypeLibReadTest, InterfacesReferToTheirBase)
+TEST_P(TypeLibReadTest, InterfacesReferToTheirBase)
 {
     HREFTYPE href = 0;
     ComPtr<ITypeInfo> imported = Info(1);
@@ -180,7 +186,7 @@ TEST_F(TypeLibReadTest, InterfacesReferToTheirBase)
     EXPECT_EQ(derived->GetRefTypeInfo(0x12344, base.Out()), TYPE_E_ELEMENTNOTFOUND);
 }
 
-TEST_F(TypeLibReadTest, PropertyGetReturningAnAddress)
+TEST_P(TypeLibReadTest, PropertyGetReturningAnAddress)
 {
     ComPtr<ITypeInfo> info = Info(3);
     FUNCDESC* fd = nullptr;
@@ -220,7 +226,7 @@ TEST_F(TypeLibReadTest, PropertyGetReturningAnAddress)
     EXPECT_EQ(Text(doc), u"property IpAddress");
 }
 
-TEST_F(TypeLibReadTest, MethodsWithSeveralParametersAndInheritedSlots)
+TEST_P(TypeLibReadTest, MethodsWithSeveralParametersAndInheritedSlots)
 {
     ComPtr<ITypeInfo> events = Info(4);
     FUNCDESC* fd = nullptr;
@@ -256,7 +262,7 @@ TEST_F(TypeLibReadTest, MethodsWithSeveralParametersAndInheritedSlots)
     derived->ReleaseFuncDesc(fd);
 }
 
-TEST_F(TypeLibReadTest, ObjectsAnswerTheirInterfacesOnly)
+TEST_P(TypeLibReadTest, ObjectsAnswerTheirInterfacesOnly)
 {
     ComPtr<ITypeLib> again;
     EXPECT_EQ(lib_->QueryInterface(IID_ITypeLib, again.OutVoid()), S_OK);
@@ -273,6 +279,11 @@ TEST_F(TypeLibReadTest, ObjectsAnswerTheirInterfacesOnly)
     EXPECT_EQ(lib_->GetTypeInfo(7, none.Out()), TYPE_E_ELEMENTNOTFOUND);
     EXPECT_EQ(lib_->GetTypeInfoOfGuid(IID_IUnknown, none.Out()), TYPE_E_ELEMENTNOTFOUND);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TypeLibReadTest,
+                         testing::Values(Layout{"ours", SampleBytes},
+                                         Layout{"compiler", [] { return CompilerLayout(SampleBytes()); }}),
+                         [](const testing::TestParamInfo<Layout>& param) { return std::string(param.param.name); });
 
 TEST(TypeLibLoadTest, ReadsTheLibraryOfAModuleAndTheCompiledDescription)
 {
