@@ -17,10 +17,12 @@
 #include <corvane/platform/variant.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace corvane::test {
@@ -29,6 +31,17 @@ namespace corvane::test {
 std::string DescribeVariant(const VARIANT& value);
 // A wide text as the call log shows it: quoted, non-ASCII as '?'; null as "null".
 std::string DescribeText(const OLECHAR* text);
+
+// Arrays for odd answers of the host (see FakeHost::ReplaceOut): a
+// one-dimensional array of texts or of 32-bit numbers (VT_I4 or VT_UI4) whose
+// first index is `lowerBound`, and a VT_ARRAY VARIANT without an array.
+Variant TextArray(std::initializer_list<std::u16string_view> texts, LONG lowerBound = 0);
+Variant NumberArray(VARTYPE vt, std::initializer_list<LONG> numbers, LONG lowerBound = 0);
+Variant NullArray(VARTYPE vt);
+
+// One out (or in/out) argument of a host method, as the fake interfaces hand
+// it to FakeHost::Finish.
+using OutArgument = std::variant<VARIANT*, BSTR*, LONG*, ULONG*, IUnknown**>;
 
 // An item of the host's item list, with its numbered property objects.
 class FakeItem {
@@ -75,6 +88,22 @@ public:
     // `hr` and writes nothing, also for a success such as S_FALSE; S_OK
     // restores the normal answer.
     void FailCall(const std::string& method, HRESULT hr);
+    // Odd answers of host method `method`, set from now on until
+    // AnswerNormally. Out arguments are counted from 0 among the method's out
+    // and in/out arguments (GetPortList: 0 names, 1 ids; GetPortId: 0 the
+    // name, 1 the id).
+    // The method writes `value` into out argument `out` in place of its
+    // normal answer: a VARIANT argument receives a copy of `value` whatever
+    // its VARTYPE (a null array included), a BSTR argument the text of a
+    // VT_BSTR (a null one included), a number argument the lVal of a VT_I4 or
+    // VT_UI4, an interface argument the object of a VT_UNKNOWN (null
+    // included). What the argument held is freed first.
+    void ReplaceOut(const std::string& method, int out, const VARIANT& value);
+    // The method writes its out arguments (normal or replaced) and then
+    // returns `hr`.
+    void FailAfterWriting(const std::string& method, HRESULT hr);
+    // Drops every failure and odd answer set for `method`.
+    void AnswerNormally(const std::string& method);
 
     const std::vector<std::string>& Calls() const noexcept { return log_.Calls(); }
     const std::vector<std::string>& Queries() const noexcept { return log_.Queries(); }
@@ -124,6 +153,10 @@ public:
 
     // For the fake interfaces: logs `call` and answers the failure set for `method`.
     HRESULT Record(const std::string& method, const std::string& arguments);
+    // For the fake interfaces, after `method` wrote its normal answer into
+    // `outs` and chose `result`: applies the odd answers set for it and
+    // returns the result it is to give.
+    HRESULT Finish(const std::string& method, HRESULT result, std::initializer_list<OutArgument> outs);
     CallLog& Log() noexcept { return log_; }
     const Variant* Setting(LONG setting, BYTE* status) const;
 
@@ -137,7 +170,14 @@ private:
     FakeObject site_;
     FakeObject hostObject_;
     FakeObject itemList_;
+    struct OddAnswer {
+        std::map<int, Variant> outs;
+        HRESULT afterWriting = S_OK;
+        bool failsAfterWriting = false;
+    };
+
     std::map<std::string, HRESULT, std::less<>> failures_;
+    std::map<std::string, OddAnswer, std::less<>> oddAnswers_;
     std::map<LONG, SettingValue> settings_;
     std::map<LONG, ComPtr<IUnknown>> ownProperties_;
     std::vector<std::unique_ptr<FakeItem>> items_;

@@ -90,7 +90,14 @@ protected:
     {
         CORVANE_RETURN_IF_SET(method, arguments);
         Write<T>(out, answer());
-        return S_OK;
+        return Finish(method, S_OK, out);
+    }
+
+    // The normal answer `result` of `method`, with the odd answers the test
+    // set for it applied to its out arguments `outs`.
+    template <typename... Outs> HRESULT Finish(const std::string& method, HRESULT result, Outs*... outs)
+    {
+        return host_.Finish(method, result, {OutArgument(outs)...});
     }
 
     FakeHost& host_;
@@ -104,15 +111,23 @@ public:
         CORVANE_RETURN_IF_SET("GetHostObject", Number(number));
         const bool known = number == IHaxMloHostObjectProvider::PropertyRegistryNumber && host_.providesHostObject;
         HandOut(known ? host_.HostObject().Identity() : nullptr, object);
-        return known ? S_OK : E_FAIL;
+        return Finish("GetHostObject", known ? S_OK : E_FAIL, object);
     }
 };
 
 class PropertyRegistry final : public HostPart<IHaxMloHostPropertyRegistry> {
 public:
     PropertyRegistry(FakeObject& owner, FakeHost& host) : HostPart(owner, host, "IHaxMloHostPropertyRegistry") {}
-    HRESULT RegisterProperty() override { return host_.Record("RegisterProperty", ""); }
-    HRESULT UnregisterProperty() override { return host_.Record("UnregisterProperty", ""); }
+    HRESULT RegisterProperty() override
+    {
+        CORVANE_RETURN_IF_SET("RegisterProperty", "");
+        return Finish("RegisterProperty", S_OK);
+    }
+    HRESULT UnregisterProperty() override
+    {
+        CORVANE_RETURN_IF_SET("UnregisterProperty", "");
+        return Finish("UnregisterProperty", S_OK);
+    }
 };
 
 class ValueChangeSink final : public HostPart<IHaxMloHostValueChangeSink> {
@@ -120,7 +135,8 @@ public:
     ValueChangeSink(FakeObject& owner, FakeHost& host) : HostPart(owner, host, "IHaxMloHostValueChangeSink") {}
     HRESULT ValueChanged(ULONG index, VARIANT value) override
     {
-        return host_.Record("ValueChanged", Unsigned(index) + ", " + DescribeVariant(value));
+        CORVANE_RETURN_IF_SET("ValueChanged", Unsigned(index) + ", " + DescribeVariant(value));
+        return Finish("ValueChanged", S_OK);
     }
 };
 
@@ -133,13 +149,13 @@ public:
         BYTE statusByte = 0;
         const Variant* stored = host_.Setting(setting, &statusByte);
         if (stored == nullptr || value == nullptr || status == nullptr) {
-            return E_FAIL;
+            return Finish("GetSetting", E_FAIL, value, status);
         }
         VariantCopy(value, stored);
         VariantClear(status);
         status->vt = VT_UI1;
         status->bVal = statusByte;
-        return S_OK;
+        return Finish("GetSetting", S_OK, value, status);
     }
 };
 
@@ -173,7 +189,11 @@ public:
         return Reply("ReserveName", DescribeText(candidate) + ", " + Number(scope), allowed,
                      [&] { return host_.allowsName(TextOf(candidate)) ? 1 : 0; });
     }
-    HRESULT ReleaseName(BSTR name, LONG*) override { return host_.Record("ReleaseName", DescribeText(name)); }
+    HRESULT ReleaseName(BSTR name, LONG* result) override
+    {
+        CORVANE_RETURN_IF_SET("ReleaseName", DescribeText(name));
+        return Finish("ReleaseName", S_OK, result);
+    }
 };
 
 class Ports final : public HostPart<IHaxMloHostPorts> {
@@ -189,7 +209,7 @@ public:
             }
         }
         Write(id, found);
-        return S_OK;
+        return Finish("GetPortId", S_OK, name, id);
     }
     HRESULT GetPortText(LONG id, LONG reserved, BSTR* text) override
     {
@@ -197,10 +217,10 @@ public:
         for (const FakePort& port : host_.ports) {
             if (port.id == id) {
                 Write(text, NewText(port.name));
-                return S_OK;
+                return Finish("GetPortText", S_OK, text);
             }
         }
-        return E_FAIL;
+        return Finish("GetPortText", E_FAIL, text);
     }
     HRESULT GetPortList(VARIANT* names, VARIANT* ids) override
     {
@@ -215,7 +235,7 @@ public:
             LONG id = ports[static_cast<std::size_t>(i)].id;
             SafeArrayPutElement(array, &i, &id);
         });
-        return S_OK;
+        return Finish("GetPortList", S_OK, names, ids);
     }
 };
 
@@ -232,7 +252,7 @@ public:
             }
         }
         Write(usable, answer);
-        return S_OK;
+        return Finish("IsPortUsable", S_OK, usable);
     }
 };
 
@@ -275,7 +295,7 @@ public:
     {
         CORVANE_RETURN_IF_SET("GetItemList", "");
         HandOut(host_.providesItemList ? host_.ItemListObject().Identity() : nullptr, list);
-        return S_OK;
+        return Finish("GetItemList", S_OK, list);
     }
 };
 
@@ -292,7 +312,7 @@ public:
         CORVANE_RETURN_IF_SET(prefix_ + "GetPropertyObject", Number(number));
         IUnknown* found = lookup_(number);
         HandOut(found, property);
-        return found != nullptr ? S_OK : E_FAIL;
+        return Finish(prefix_ + "GetPropertyObject", found != nullptr ? S_OK : E_FAIL, property);
     }
 
 private:
@@ -319,8 +339,9 @@ public:
     HRESULT CheckName(ULONG containerId, ULONG itemId, BSTR* name, LONG* allowed) override
     {
         const BSTR text = name != nullptr ? *name : nullptr;
-        return Reply("CheckName", Unsigned(containerId) + ", " + Unsigned(itemId) + ", " + DescribeText(text), allowed,
-                     [&] { return host_.nameCheckAllows(TextOf(text)) ? 1 : 0; });
+        CORVANE_RETURN_IF_SET("CheckName", Unsigned(containerId) + ", " + Unsigned(itemId) + ", " + DescribeText(text));
+        Write(allowed, host_.nameCheckAllows(TextOf(text)) ? 1 : 0);
+        return Finish("CheckName", S_OK, name, allowed);
     }
 };
 
@@ -341,7 +362,7 @@ public:
         CORVANE_RETURN_IF_SET("GetItem", Unsigned(id));
         FakeItem* found = host_.FindItem(id);
         HandOut(found != nullptr ? found->object().Identity() : nullptr, item);
-        return found != nullptr ? S_OK : E_FAIL;
+        return Finish("GetItem", found != nullptr ? S_OK : E_FAIL, item);
     }
     HRESULT GetItemNamesAndIds(VARIANT* names, VARIANT* ids) override
     {
@@ -353,13 +374,13 @@ public:
             SafeArrayPutElement(array, &i, name.get());
         });
         PutIds(ids);
-        return S_OK;
+        return Finish("GetItemNamesAndIds", S_OK, names, ids);
     }
     HRESULT GetItemIds(VARIANT* ids) override
     {
         CORVANE_RETURN_IF_SET("GetItemIds", "");
         PutIds(ids);
-        return S_OK;
+        return Finish("GetItemIds", S_OK, ids);
     }
 
 private:
