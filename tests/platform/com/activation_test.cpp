@@ -8,7 +8,10 @@
 #include <corvane/platform/loader.h>
 #include <corvane/platform/registrar.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace corvane::testing {
 namespace {
@@ -116,22 +119,86 @@ TEST_F(Activation, ModulesUnloadOnlyOnceTheyAgree)
     ASSERT_EQ(factory->LockServer(TRUE), S_OK);
     factory.Reset();
 
-    CoFreeUnusedLibraries();
+    FreeUnusedNow();
     EXPECT_TRUE(IsLoaded(path)) << "an object is alive";
     object.Reset();
-    CoFreeUnusedLibraries();
+    FreeUnusedNow();
     EXPECT_TRUE(IsLoaded(path)) << "the server is locked";
 
     ASSERT_EQ(CoGetClassObject(CLSID_TestPlain, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.OutVoid()),
               S_OK);
     ASSERT_EQ(factory->LockServer(FALSE), S_OK);
     factory.Reset();
-    CoFreeUnusedLibraries();
+    CoFreeUnusedLibrariesEx(0, 0);
+    EXPECT_TRUE(IsLoaded(path)) << "one agreeing answer only marks the module";
+    CoFreeUnusedLibrariesEx(0, 0);
     EXPECT_FALSE(IsLoaded(path));
 
-    // Loaded again on demand.
+    // Loaded again on demand; an activation between two checks starts the wait again.
     ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
     EXPECT_TRUE(IsLoaded(path));
+    object.Reset();
+    CoFreeUnusedLibrariesEx(0, 0);
+    ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
+    object.Reset();
+    CoFreeUnusedLibrariesEx(0, 0);
+    EXPECT_TRUE(IsLoaded(path));
+    CoFreeUnusedLibrariesEx(0, 0);
+    EXPECT_FALSE(IsLoaded(path));
+}
+
+// Holds the thread that releases the last object inside the module's code,
+// after the module's count dropped to zero, until the test lets it go.
+struct ReleaseGate {
+    static inline std::mutex mutex;
+    static inline std::condition_variable changed;
+    static inline bool unlocked = false;
+    static inline bool open = false;
+
+    static void Hold()
+    {
+        std::unique_lock lock(mutex);
+        unlocked = true;
+        changed.notify_all();
+        changed.wait(lock, [] { return open; });
+    }
+};
+
+TEST_F(Activation, AnUnloadWaitsForTheDelayAfterTheModuleFirstAgreed)
+{
+    const std::string path = CopyServer(std::filesystem::current_path() / "unload-delay", "delayed-server.so");
+    RegisterModule(CLSID_TestPlain, Widen(path));
+    ComPtr<ITestValue> object;
+    ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    const auto afterUnlock = reinterpret_cast<TestServerAfterUnlockFn>(::dlsym(module, "TestServerAfterUnlock"));
+    ::dlclose(module);
+    ASSERT_NE(afterUnlock, nullptr);
+    afterUnlock(&ReleaseGate::Hold);
+
+    std::thread releaser([&object] { object.Reset(); });
+    {
+        std::unique_lock lock(ReleaseGate::mutex);
+        ReleaseGate::changed.wait(lock, [] { return ReleaseGate::unlocked; });
+    }
+    // The module agrees from here on, but the releasing thread is still in its code.
+    for (const DWORD delay : {DWORD{0xFFFFFFFF}, DWORD{60000}}) {
+        CoFreeUnusedLibrariesEx(delay, 0);
+        CoFreeUnusedLibrariesEx(delay, 0);
+        EXPECT_TRUE(IsLoaded(path)) << delay;
+    }
+    CoFreeUnusedLibraries();
+    EXPECT_TRUE(IsLoaded(path));
+    {
+        std::lock_guard lock(ReleaseGate::mutex);
+        ReleaseGate::open = true;
+    }
+    ReleaseGate::changed.notify_all();
+    releaser.join();
+    afterUnlock(nullptr);
+    CoFreeUnusedLibrariesEx(0, 0);
+    EXPECT_FALSE(IsLoaded(path)) << "agreeing since the first check, unloaded once no delay is asked";
 }
 
 TEST_F(Activation, ABareNameIsNeverTakenFromTheWorkingDirectory)

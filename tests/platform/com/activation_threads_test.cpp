@@ -28,7 +28,8 @@ TEST_F(ActivationThreads, CreateAndUnloadConcurrently)
                 }
                 object.Reset();
                 if ((i + t) % 3 == 0) {
-                    CoFreeUnusedLibraries();
+                    // The delay covers a releasing thread still returning out of the module.
+                    CoFreeUnusedLibrariesEx(100, 0);
                 }
             }
         });
@@ -37,7 +38,7 @@ TEST_F(ActivationThreads, CreateAndUnloadConcurrently)
         thread.join();
     }
     EXPECT_EQ(failures.load(), 0);
-    CoFreeUnusedLibraries();
+    FreeUnusedNow();
     EXPECT_FALSE(IsLoaded(ServerPath()));
 }
 

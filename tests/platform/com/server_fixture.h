@@ -23,7 +23,15 @@ protected:
     {
         RegistryTest::SetUp();
         ::unsetenv("CORVANE_MODULE_PATH");
-        CoFreeUnusedLibraries();
+        FreeUnusedNow();
+    }
+
+    // Unloads every module that agrees: the first call marks it, the
+    // second, with no delay asked, unloads it.
+    static void FreeUnusedNow()
+    {
+        CoFreeUnusedLibrariesEx(0, 0);
+        CoFreeUnusedLibrariesEx(0, 0);
     }
 
     static std::string ServerPath() { return Env("CORVANE_TEST_SERVER"); }
@@ -56,7 +64,7 @@ protected:
 
     void TearDown() override
     {
-        CoFreeUnusedLibraries();
+        FreeUnusedNow();
         for (const auto& copy : copies_) {
             std::filesystem::remove(copy);
         }

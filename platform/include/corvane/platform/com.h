@@ -37,13 +37,20 @@ CORVANE_API void CoUninitialize();
 // directory. CO_E_DLLNOTFOUND when no file is found, CO_E_ERRORINDLL when it
 // cannot be loaded or lacks DllGetClassObject; otherwise the result of the
 // module's DllGetClassObject (and, for CoCreateInstance, of the class
-// factory's CreateInstance, which decides about aggregation). Modules stay
-// loaded until CoFreeUnusedLibraries finds their DllCanUnloadNow answering
-// S_OK. A null out pointer gives E_POINTER (CoCreateInstance) or
-// E_INVALIDARG (CoGetClassObject).
+// factory's CreateInstance, which decides about aggregation). A null out
+// pointer gives E_POINTER (CoCreateInstance) or E_INVALIDARG
+// (CoGetClassObject).
 CORVANE_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* out);
 CORVANE_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID serverInfo, REFIID iid, LPVOID* out);
+// Modules stay loaded until their DllCanUnloadNow has answered S_OK on two
+// of these calls `unloadDelay` milliseconds or more apart, with S_OK at every
+// call between and no activation through the module since the first: the
+// delay lets a thread that released the last object return out of the
+// module's code. The first agreeing call only marks the module, so even a
+// delay of 0 takes two calls. CoFreeUnusedLibraries waits 10 minutes, as
+// does an `unloadDelay` of 0xFFFFFFFF; `reserved` must be 0.
 CORVANE_API void CoFreeUnusedLibraries();
+CORVANE_API void CoFreeUnusedLibrariesEx(DWORD unloadDelay, DWORD reserved);
 
 // The four exports of an in-process server.
 using DllGetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, LPVOID*);

@@ -19,11 +19,19 @@ using corvane::test::GuidText;
 namespace {
 
 std::atomic<int> g_locks{0};
+std::atomic<TestServerHookFn> g_afterUnlock{nullptr};
 
 class Plain final : public ITestValue {
 public:
     Plain() { ++g_locks; }
-    ~Plain() { --g_locks; }
+    ~Plain()
+    {
+        --g_locks;
+        // Still in the module's code, which must stay mapped until this returns.
+        if (const TestServerHookFn hook = g_afterUnlock.load()) {
+            hook();
+        }
+    }
     Plain(const Plain&) = delete;
     Plain& operator=(const Plain&) = delete;
 
@@ -185,6 +193,11 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
         return g_aggregatableFactory.QueryInterface(iid, out);
     }
     return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+extern "C" __attribute__((visibility("default"))) void TestServerAfterUnlock(TestServerHookFn hook)
+{
+    g_afterUnlock = hook;
 }
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow()

@@ -21,6 +21,11 @@ inline constexpr const char16_t* kPlainProgIdVersioned = u"Corvane.TestPlain.1";
 inline constexpr const char16_t* kAggregatableProgId = u"Corvane.TestAggregatable";
 inline constexpr const char16_t* kAggregatableProgIdVersioned = u"Corvane.TestAggregatable.1";
 
+// The export "TestServerAfterUnlock" sets a function that a plain object's
+// destructor calls right after it unlocked the module (null: none).
+using TestServerHookFn = void (*)();
+using TestServerAfterUnlockFn = void (*)(TestServerHookFn hook);
+
 // What every object of the server answers.
 inline constexpr INT kTestValue = 42;
 
