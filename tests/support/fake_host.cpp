@@ -6,8 +6,32 @@
 
 namespace corvane::test {
 
-FakeItem::FakeItem(ULONG id, std::u16string name, CallLog& log)
-    : id_(id), name_(std::move(name)), object_("Item" + std::to_string(id), log)
+namespace {
+
+// A fake property object named `name` answering `value`, replacing the one in `slot`.
+FakeProperty& PutValue(std::unique_ptr<FakeProperty>& slot, std::string name, FakeHost& host, const VARIANT& value)
+{
+    if (!slot) {
+        slot = std::make_unique<FakeProperty>(std::move(name), host);
+    }
+    slot->SetValue(value);
+    return *slot;
+}
+
+VARIANT ScalarValue(VARTYPE vt, ULONG bits)
+{
+    VARIANT value;
+    VariantInit(&value);
+    value.llVal = 0;
+    value.vt = vt;
+    value.ulVal = bits;
+    return value;
+}
+
+} // namespace
+
+FakeItem::FakeItem(ULONG id, std::u16string name, FakeHost& host)
+    : id_(id), name_(std::move(name)), host_(host), object_("Item" + std::to_string(id), host.Log())
 {
 }
 
@@ -16,10 +40,41 @@ void FakeItem::SetProperty(LONG number, IUnknown* property)
     properties_[number] = ComPtr<IUnknown>(property);
 }
 
+FakeProperty& FakeItem::SetValue(LONG number, const VARIANT& value)
+{
+    return PutValue(values_[number], object_.Name() + ".Property" + std::to_string(number), host_, value);
+}
+
+void FakeItem::SetMaster(bool follows, ULONG master)
+{
+    VARIANT follower = ScalarValue(VT_BOOL, 0);
+    follower.boolVal = follows ? VARIANT_TRUE : VARIANT_FALSE;
+    SetValue(IHaxMloHostItemProperties::FollowsMaster, follower);
+    SetValue(IHaxMloHostItemProperties::MasterId, ScalarValue(VT_UI4, master));
+}
+
 IUnknown* FakeItem::Property(LONG number) const
 {
     const auto found = properties_.find(number);
-    return found != properties_.end() ? found->second.get() : nullptr;
+    if (found != properties_.end()) {
+        return found->second.get();
+    }
+    FakeProperty* value = Value(number);
+    return value != nullptr ? value->Identity() : nullptr;
+}
+
+FakeProperty* FakeItem::Value(LONG number) const
+{
+    const auto found = values_.find(number);
+    return found != values_.end() ? found->second.get() : nullptr;
+}
+
+void FakeItem::ExpectAllReleased() const
+{
+    object_.ExpectAllReleased();
+    for (const auto& [number, value] : values_) {
+        value->object().ExpectAllReleased();
+    }
 }
 
 FakeHost::FakeHost() : site_("Site", log_), hostObject_("HostObject", log_), itemList_("ItemList", log_)
@@ -53,7 +108,10 @@ void FakeHost::ExpectAllReleased() const
     hostObject_.ExpectAllReleased();
     itemList_.ExpectAllReleased();
     for (const auto& item : items_) {
-        item->object().ExpectAllReleased();
+        item->ExpectAllReleased();
+    }
+    for (const auto& [number, value] : ownValues_) {
+        value->object().ExpectAllReleased();
     }
 }
 
@@ -88,21 +146,38 @@ void FakeHost::SetOwnProperty(LONG number, IUnknown* property)
     ownProperties_[number] = ComPtr<IUnknown>(property);
 }
 
+FakeProperty& FakeHost::SetOwnValue(LONG number, const VARIANT& value)
+{
+    return PutValue(ownValues_[number], "Property" + std::to_string(number), *this, value);
+}
+
 IUnknown* FakeHost::OwnProperty(LONG number) const
 {
     const auto found = ownProperties_.find(number);
-    return found != ownProperties_.end() ? found->second.get() : nullptr;
+    if (found != ownProperties_.end()) {
+        return found->second.get();
+    }
+    const auto value = ownValues_.find(number);
+    if (value != ownValues_.end()) {
+        return value->second->Identity();
+    }
+    const FakeItem* own = FindItem(ownItemId);
+    return own != nullptr ? own->Property(number) : nullptr;
 }
 
 FakeItem& FakeHost::AddItem(ULONG id, std::u16string name)
 {
-    items_.push_back(std::make_unique<FakeItem>(id, std::move(name), log_));
+    items_.push_back(std::make_unique<FakeItem>(id, std::move(name), *this));
     FakeItem& item = *items_.back();
     AddItemInterfaces(item, this);
+    VARIANT itemName = ScalarValue(VT_BSTR, 0);
+    itemName.bstrVal = SysAllocStringLen(item.name().data(), static_cast<UINT>(item.name().size()));
+    item.SetValue(IHaxMloHostItemProperties::ItemName, itemName);
+    VariantClear(&itemName);
     return item;
 }
 
-FakeItem* FakeHost::FindItem(ULONG id)
+FakeItem* FakeHost::FindItem(ULONG id) const
 {
     for (const auto& item : items_) {
         if (item->id() == id) {

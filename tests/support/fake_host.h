@@ -11,6 +11,7 @@
 #pragma once
 
 #include "tests/support/fake_object.h"
+#include "tests/support/fake_property.h"
 
 #include <corvane/host/host_interfaces.h>
 #include <corvane/platform/com_ptr.h>
@@ -44,21 +45,38 @@ Variant NullArray(VARTYPE vt);
 using OutArgument = std::variant<VARIANT*, BSTR*, LONG*, ULONG*, IUnknown**>;
 
 // An item of the host's item list, with its numbered property objects.
+// AddItem gives it property 1, its name, as a fake property object.
 class FakeItem {
 public:
-    FakeItem(ULONG id, std::u16string name, CallLog& log);
+    FakeItem(ULONG id, std::u16string name, FakeHost& host);
     ULONG id() const noexcept { return id_; }
     const std::u16string& name() const noexcept { return name_; }
     FakeObject& object() noexcept { return object_; }
-    // The item answers property `number` with `property` (a counted reference is kept).
+    // The item answers property `number` with `property` (a counted reference
+    // is kept); it takes precedence over a value set with SetValue.
     void SetProperty(LONG number, IUnknown* property);
+    // The item answers property `number` with a fake property object whose
+    // GetValue gives a copy of `value` (logged as "Item<id>.Property<number>").
+    FakeProperty& SetValue(LONG number, const VARIANT& value);
+    // Properties 8 (VT_BOOL) and 16 (VT_UI4): whether the item follows a
+    // master, and which.
+    void SetMaster(bool follows, ULONG master = 0);
     IUnknown* Property(LONG number) const;
+    FakeProperty* Value(LONG number) const;
+    // While true the item is listed, but the item list's GetItem does not
+    // find it.
+    bool missing = false;
+    // Adds a test failure for the item or one of its fake property objects
+    // holding references.
+    void ExpectAllReleased() const;
 
 private:
     ULONG id_;
     std::u16string name_;
+    FakeHost& host_;
     FakeObject object_;
     std::map<LONG, ComPtr<IUnknown>> properties_;
+    std::map<LONG, std::unique_ptr<FakeProperty>> values_;
 };
 
 struct FakePort {
@@ -145,10 +163,16 @@ public:
 
     // The owning item's property `number` (a counted reference is kept).
     void SetOwnProperty(LONG number, IUnknown* property);
+    // The owning item's property `number` as a fake property object
+    // answering `value` (logged as "Property<number>").
+    FakeProperty& SetOwnValue(LONG number, const VARIANT& value);
+    // What the site answers for property `number`: the object or value set
+    // for the owning item, else the property of the listed item whose
+    // identifier is ownItemId.
     IUnknown* OwnProperty(LONG number) const;
     // Appends an item to the item list.
     FakeItem& AddItem(ULONG id, std::u16string name);
-    FakeItem* FindItem(ULONG id);
+    FakeItem* FindItem(ULONG id) const;
     const std::vector<std::unique_ptr<FakeItem>>& Items() const noexcept { return items_; }
 
     // For the fake interfaces: logs `call` and answers the failure set for `method`.
@@ -180,6 +204,7 @@ private:
     std::map<std::string, OddAnswer, std::less<>> oddAnswers_;
     std::map<LONG, SettingValue> settings_;
     std::map<LONG, ComPtr<IUnknown>> ownProperties_;
+    std::map<LONG, std::unique_ptr<FakeProperty>> ownValues_;
     std::vector<std::unique_ptr<FakeItem>> items_;
 };
 

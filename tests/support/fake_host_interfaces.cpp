@@ -361,6 +361,9 @@ public:
     {
         CORVANE_RETURN_IF_SET("GetItem", Unsigned(id));
         FakeItem* found = host_.FindItem(id);
+        if (found != nullptr && found->missing) {
+            found = nullptr;
+        }
         HandOut(found != nullptr ? found->object().Identity() : nullptr, item);
         return Finish("GetItem", found != nullptr ? S_OK : E_FAIL, item);
     }
