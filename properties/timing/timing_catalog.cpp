@@ -36,6 +36,25 @@ constexpr CatalogRow Switch(const OLECHAR* key, BYTE status, LONG name, LONG des
             .classFlag = classFlag};
 }
 
+// A redundancy setting of category 331 without a help context: a VT_UI4
+// number or a VT_BOOL switch, 0 by default.
+constexpr CatalogRow Redundancy(const OLECHAR* key, VARTYPE type, LONG name, LONG description,
+                                std::span<const ChoiceRow> choices = {}) noexcept
+{
+    return {.keyName = key,
+            .valueType = type,
+            .defaultNumber = 0,
+            .status = 0,
+            .displayNameId = name,
+            .descriptionId = description,
+            .helpContext = 0,
+            .categoryId = 331,
+            .choices = choices};
+}
+
+// The captions of "False" and "True"; the second value is the number 1.
+constexpr ChoiceRow kWritesAppliedToChoices[] = {{344, 0}, {345, 1}};
+
 // In the order of TimingClass.
 constexpr std::array kTimingCatalog = {
     Duration(u"Timeout", u"1", true, 51, 52, 1106, 116),
@@ -47,6 +66,11 @@ constexpr std::array kTimingCatalog = {
     Duration(u"ConnectTimeout", u"1", true, 318, 319, 1112, 116),
     Duration(u"ReconnectTimer", u"0", true, 316, 317, 1113, 116),
     Duration(u"HeartbeatTimer", u"2:00", false, 335, 334, 0, 331),
+    Redundancy(u"RedundancyType", VT_UI4, 337, 336),
+    Redundancy(u"MasterAccessPath", VT_UI4, 342, 343),
+    Redundancy(u"CableRedundant", VT_BOOL, 330, 329),
+    Redundancy(u"CollectDataNoMaster", VT_BOOL, 333, 332),
+    Redundancy(u"WritesAppliedTo", VT_BOOL, 339, 338, kWritesAppliedToChoices),
     Switch(u"ConfigurationOnly", 0, 20, 33, 0, 116, true),
     Switch(u"Shared", 129, 49, 50, 0, 362),
     Switch(u"SimulationMode", 0, 11, 10, 1103, 116),
