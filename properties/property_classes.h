@@ -6,6 +6,7 @@
 #include "properties/comm/range_classes.h"
 #include "properties/comm/text_classes.h"
 #include "properties/timing/duration_classes.h"
+#include "properties/timing/master_access_path.h"
 #include "properties/timing/redundancy_switches.h"
 #include "properties/timing/redundancy_type.h"
 #include "properties/timing/switch_classes.h"
