@@ -41,6 +41,11 @@ constexpr ClassRow kRows[] = {
     Row<ForceNetworkInterfaceProperty>(v2::kForceNetworkInterfaceProperty),
     Row<CorvaneConnectTimeoutProperty>(v2::kCorvaneConnectTimeoutProperty),
     Row<CorvaneReconnectTimerProperty>(v2::kCorvaneReconnectTimerProperty),
+    Row<RedundancyType>(v2::kRedundancyType),
+    Row<CollectDataNoMaster>(v2::kCollectDataNoMaster),
+    Row<WritesAppliedTo>(v2::kWritesAppliedTo),
+    Row<CableRedundant>(v2::kCableRedundant),
+    Row<MasterAccessPath>(v2::kMasterAccessPath),
     Row<HeartbeatTimer>(v2::kHeartbeatTimer),
     Row<WriteTypeProperty>(v2::kWriteTypeProperty),
 };

@@ -37,6 +37,11 @@ const ExpectedRow kRows[] = {
     {"CorvaneConnectTimeoutProperty", &Construct<CorvaneConnectTimeoutProperty>, u"ConnectTimeout", VT_BSTR, u"1", 0, 0, 0, 318, 319, 1112, 116, false, true, Kind::Duration, 0, 0, 1000, 1000, Choices::None},
     {"CorvaneReconnectTimerProperty", &Construct<CorvaneReconnectTimerProperty>, u"ReconnectTimer", VT_BSTR, u"0", 0, 0, 0, 316, 317, 1113, 116, false, true, Kind::Duration, 0, 0, 0, 0, Choices::None},
     {"HeartbeatTimer", &Construct<HeartbeatTimer>, u"HeartbeatTimer", VT_BSTR, u"2:00", 0, 0, 0, 335, 334, 0, 331, false, true, Kind::Duration, 0, 0, 0, 120000, Choices::None},
+    {"RedundancyType", &Construct<RedundancyType>, u"RedundancyType", VT_UI4, u"", 0, 0, 0, 337, 336, 0, 331, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None, true, u"RedundancyType=\"Primary/Backup\""},
+    {"MasterAccessPath", &Construct<MasterAccessPath>, u"MasterAccessPath", VT_UI4, u"", 0, 0, 0, 342, 343, 0, 331, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None, true, u""},
+    {"CableRedundant", &Construct<CableRedundant>, u"CableRedundant", VT_BOOL, u"", 0, 0, 0, 330, 329, 0, 331, false, true, Kind::Switch, 0, 0, 0, 0, Choices::Switch, true},
+    {"CollectDataNoMaster", &Construct<CollectDataNoMaster>, u"CollectDataNoMaster", VT_BOOL, u"", 0, 0, 0, 333, 332, 0, 331, false, true, Kind::Switch, 0, 0, 0, 0, Choices::Switch, true},
+    {"WritesAppliedTo", &Construct<WritesAppliedTo>, u"WritesAppliedTo", VT_BOOL, u"", 0, 0, 0, 339, 338, 0, 331, false, true, Kind::Switch, 0, 0, 0, 0, Choices::WritesAppliedTo, true},
     {"CorvaneConfigurationOnlyProperty", &Construct<CorvaneConfigurationOnlyProperty>, u"ConfigurationOnly", VT_BOOL, u"", 0, 0, 0, 20, 33, 0, 116, true, true, Kind::Switch, 0, 0, 0, 0, Choices::Switch},
     {"CorvaneSharedProperty", &Construct<CorvaneSharedProperty>, u"Shared", VT_BOOL, u"", 0, 129, 0, 49, 50, 0, 362, false, true, Kind::Switch, 0, 0, 0, 0, Choices::Switch},
     {"CorvaneSimulationModeProperty", &Construct<CorvaneSimulationModeProperty>, u"SimulationMode", VT_BOOL, u"", 0, 0, 0, 11, 10, 1103, 116, false, true, Kind::Switch, 0, 0, 0, 0, Choices::Switch},
@@ -69,6 +74,9 @@ std::vector<Choice> ExpectedChoices(Choices set)
         return {{u"", VT_BOOL, VARIANT_TRUE}, {u"", VT_BOOL, VARIANT_FALSE}};
     case Choices::WriteType:
         return {{u"", VT_UI1, 0}, {u"", VT_UI1, 1}, {u"", VT_UI1, 2}};
+    case Choices::WritesAppliedTo:
+        // The second value is the number 1, not VARIANT_TRUE.
+        return {{u"", VT_BOOL, 0}, {u"", VT_BOOL, 1}};
     case Choices::None:
         break;
     }
@@ -181,11 +189,17 @@ TEST_P(CatalogClassTest, AttributesFollowTheRow)
     EXPECT_EQ(classFlag.first.vt, VT_BOOL);
     EXPECT_EQ(classFlag.first.boolVal, row.classFlag ? VARIANT_TRUE : VARIANT_FALSE);
 
-    // Platform mask 0: the default answers without the host.
+    // Platform mask 0: the default answers without the host, unless the
+    // host alone decides.
     AttributeAnswer applicable = GetAttribute(property_.get(), AttrApplicable);
-    EXPECT_EQ(applicable.hr, S_OK);
-    EXPECT_EQ(applicable.first.vt, VT_BOOL);
-    EXPECT_EQ(applicable.first.boolVal, row.applicable ? VARIANT_TRUE : VARIANT_FALSE);
+    if (row.asksHost) {
+        EXPECT_EQ(applicable.hr, E_FAIL);
+        EXPECT_EQ(applicable.first.vt, VT_EMPTY);
+    } else {
+        EXPECT_EQ(applicable.hr, S_OK);
+        EXPECT_EQ(applicable.first.vt, VT_BOOL);
+        EXPECT_EQ(applicable.first.boolVal, row.applicable ? VARIANT_TRUE : VARIANT_FALSE);
+    }
 
     AttributeAnswer index = GetAttribute(property_.get(), AttrIndex);
     EXPECT_EQ(index.first.vt, VT_UI4);
@@ -261,6 +275,10 @@ TEST_P(CatalogClassTest, AssignmentTextOfTheDefault)
     }
     Bstr text;
     ASSERT_EQ(property_->GetAssignmentText(text.Out()), S_OK);
+    if (row.assignment != nullptr) {
+        EXPECT_EQ(text.view(), row.assignment);
+        return;
+    }
     EXPECT_EQ(text.view(), std::u16string(row.keyName) + u"=\"" + value + u"\"");
 }
 

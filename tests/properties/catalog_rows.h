@@ -16,7 +16,7 @@
 namespace corvane::properties::classtest {
 
 enum class Kind { Plain, Range, Duration, Switch, ProgId };
-enum class Choices { None, Switch, WriteType };
+enum class Choices { None, Switch, WriteType, WritesAppliedTo };
 
 struct ExpectedRow {
     const char* className;
@@ -42,6 +42,12 @@ struct ExpectedRow {
     ULONG milliseconds;
     ULONG millisecondsAttached;
     Choices choices;
+    // Attribute 6 is the host's to answer (`applicable` is only the
+    // record's default): without a site it fails.
+    bool asksHost = false;
+    // The assignment text of the default where it is not KeyName="value"
+    // (empty: none is written).
+    const char16_t* assignment = nullptr;
 };
 
 void PrintTo(const ExpectedRow& row, std::ostream* out);
