@@ -50,7 +50,14 @@ LONG ReadClsid(const std::u16string& progId, CLSID* clsid)
     return Succeeded(IIDFromString(text.c_str(), clsid)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
-// ERROR_SUCCESS with the class, ERROR_OUTOFMEMORY, or another miss.
+// Answers that end the search: no other key could be read instead.
+bool Final(LONG code)
+{
+    return code == ERROR_SUCCESS || code == ERROR_OUTOFMEMORY || code == ERROR_BADDB;
+}
+
+// ERROR_SUCCESS with the class, ERROR_OUTOFMEMORY, ERROR_BADDB for a registry
+// file that is refused, or another miss.
 LONG Lookup(const std::u16string& progId, CLSID* clsid)
 {
     // The current version named by CurVer wins over the ProgID's own CLSID.
@@ -59,13 +66,13 @@ LONG Lookup(const std::u16string& progId, CLSID* clsid)
     for (int hop = 0; hop < kMaxCurVerHops; ++hop) {
         const LONG found = ReadDefaultText(name, u"CurVer", &next);
         if (found != ERROR_SUCCESS) {
-            if (found == ERROR_OUTOFMEMORY) {
+            if (Final(found)) {
                 return found;
             }
             break;
         }
         const LONG read = ReadClsid(next, clsid);
-        if (read == ERROR_SUCCESS || read == ERROR_OUTOFMEMORY) {
+        if (Final(read)) {
             return read;
         }
         name = next;
@@ -90,5 +97,8 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid)
         return S_OK;
     }
     *clsid = GUID_NULL;
+    if (r == ERROR_BADDB) {
+        return REGDB_E_READREGDB;
+    }
     return r == ERROR_OUTOFMEMORY ? E_OUTOFMEMORY : CO_E_CLASSSTRING;
 }

@@ -203,7 +203,7 @@ public:
             }
             RootBlock block;
             block.root = PredefinedKey(registry::kRoots[static_cast<std::size_t>(root)].bits);
-            if (!Advance() || current_.kind != TokenKind::Open || !Advance() || !Entries(&block.entries)) {
+            if (!Advance() || current_.kind != TokenKind::Open || !Advance() || !Entries(&block.entries, 1)) {
                 return false;
             }
             blocks->push_back(std::move(block));
@@ -214,12 +214,14 @@ public:
 private:
     bool Advance() { return tokens_.Next(&current_); }
 
-    // Entries up to and including the closing brace.
-    bool Entries(std::vector<Entry>* entries)
+    // Entries `depth` levels below the root, up to and including the
+    // closing brace. Blocks nest no deeper than keys may, which also bounds
+    // this recursion.
+    bool Entries(std::vector<Entry>* entries, std::size_t depth)
     {
         while (current_.kind != TokenKind::Close) {
             Entry entry;
-            if (!OneEntry(&entry)) {
+            if (!OneEntry(&entry, depth)) {
                 return false;
             }
             entries->push_back(std::move(entry));
@@ -227,7 +229,7 @@ private:
         return Advance();
     }
 
-    bool OneEntry(Entry* entry)
+    bool OneEntry(Entry* entry, std::size_t depth)
     {
         static constexpr std::pair<std::u16string_view, EntryKind> kKeywords[] = {
             {u"NoRemove", EntryKind::NoRemove},
@@ -266,7 +268,7 @@ private:
             return entry->hasValue && current_.kind != TokenKind::Open;
         }
         if (current_.kind == TokenKind::Open) {
-            return Advance() && Entries(&entry->children);
+            return depth < registry::kMaxKeyDepth && Advance() && Entries(&entry->children, depth + 1);
         }
         return true;
     }

@@ -1,5 +1,7 @@
 #include "script_runner.h"
 
+#include "registry/registry_tree.h"
+
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/registry.h>
 
@@ -24,10 +26,10 @@ HRESULT SetValue(HKEY key, const char16_t* name, const ScriptValue& value)
         RegSetValueExW(key, name, 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size())));
 }
 
-HRESULT RegisterEntries(HKEY parent, const std::vector<Entry>& entries);
-HRESULT UnregisterEntries(HKEY parent, const std::vector<Entry>& entries);
+HRESULT RegisterEntries(HKEY parent, const std::vector<Entry>& entries, std::size_t depth);
+HRESULT UnregisterEntries(HKEY parent, const std::vector<Entry>& entries, std::size_t depth);
 
-HRESULT RegisterEntry(HKEY parent, const Entry& entry)
+HRESULT RegisterEntry(HKEY parent, const Entry& entry, std::size_t depth)
 {
     switch (entry.kind) {
     case EntryKind::NamedValue:
@@ -47,7 +49,7 @@ HRESULT RegisterEntry(HKEY parent, const Entry& entry)
     if (entry.hasValue) {
         CORVANE_RETURN_IF_FAILED(SetValue(key.get(), nullptr, entry.value));
     }
-    return RegisterEntries(key.get(), entry.children);
+    return RegisterEntries(key.get(), entry.children, depth + 1);
 }
 
 bool HasSubKeys(HKEY key)
@@ -57,7 +59,7 @@ bool HasSubKeys(HKEY key)
     return RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_NO_MORE_ITEMS;
 }
 
-HRESULT UnregisterEntry(HKEY parent, const Entry& entry)
+HRESULT UnregisterEntry(HKEY parent, const Entry& entry, std::size_t depth)
 {
     // Named values go with their key; Delete only acts when registering.
     if (entry.kind == EntryKind::NamedValue || entry.kind == EntryKind::Delete) {
@@ -69,7 +71,7 @@ HRESULT UnregisterEntry(HKEY parent, const Entry& entry)
         return S_OK;
     }
     CORVANE_RETURN_IF_FAILED(FromRegistry(opened));
-    CORVANE_RETURN_IF_FAILED(UnregisterEntries(key.get(), entry.children));
+    CORVANE_RETURN_IF_FAILED(UnregisterEntries(key.get(), entry.children, depth + 1));
     // Keys that others added below this one keep it (and its parents) alive.
     if (entry.kind == EntryKind::NoRemove || HasSubKeys(key.get())) {
         return S_OK;
@@ -78,18 +80,26 @@ HRESULT UnregisterEntry(HKEY parent, const Entry& entry)
     return FromRegistry(RegDeleteKeyW(parent, entry.name.c_str()));
 }
 
-HRESULT RegisterEntries(HKEY parent, const std::vector<Entry>& entries)
+// Entries `depth` levels below the root; no deeper than a key may lie,
+// which bounds the recursion whatever the blocks hold.
+HRESULT RegisterEntries(HKEY parent, const std::vector<Entry>& entries, std::size_t depth)
 {
+    if (!entries.empty() && depth > registry::kMaxKeyDepth) {
+        return DISP_E_EXCEPTION;
+    }
     for (const Entry& entry : entries) {
-        CORVANE_RETURN_IF_FAILED(RegisterEntry(parent, entry));
+        CORVANE_RETURN_IF_FAILED(RegisterEntry(parent, entry, depth));
     }
     return S_OK;
 }
 
-HRESULT UnregisterEntries(HKEY parent, const std::vector<Entry>& entries)
+HRESULT UnregisterEntries(HKEY parent, const std::vector<Entry>& entries, std::size_t depth)
 {
+    if (!entries.empty() && depth > registry::kMaxKeyDepth) {
+        return DISP_E_EXCEPTION;
+    }
     for (const Entry& entry : entries) {
-        CORVANE_RETURN_IF_FAILED(UnregisterEntry(parent, entry));
+        CORVANE_RETURN_IF_FAILED(UnregisterEntry(parent, entry, depth));
     }
     return S_OK;
 }
@@ -104,8 +114,8 @@ HRESULT RunScript(const std::vector<RootBlock>& blocks, Mode mode) noexcept
         return FromRegistry(batch.status());
     }
     for (const RootBlock& block : blocks) {
-        const HRESULT hr = mode == Mode::Register ? RegisterEntries(block.root, block.entries)
-                                                  : UnregisterEntries(block.root, block.entries);
+        const HRESULT hr = mode == Mode::Register ? RegisterEntries(block.root, block.entries, 1)
+                                                  : UnregisterEntries(block.root, block.entries, 1);
         if (Failed(hr)) {
             return hr;
         }

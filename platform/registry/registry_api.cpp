@@ -11,8 +11,6 @@
 namespace corvane::registry {
 namespace {
 
-constexpr std::size_t kMaxKeyNameLength = 255;
-
 // What a handle that is not a predefined root points at.
 struct OpenKey {
     std::size_t root = 0;
@@ -33,20 +31,49 @@ std::unordered_set<const OpenKey*>& Handles()
     return *handles;
 }
 
-// Where a handle (plus a sub-key path) points: a root and the names below it.
+// The components of a checked sub-key path, one at a time.
+class Components {
+public:
+    explicit Components(std::u16string_view path) : rest_(path), done_(path.empty()) {}
+
+    bool Next(std::u16string_view* name) noexcept
+    {
+        if (done_) {
+            return false;
+        }
+        const std::size_t cut = rest_.find(u'\\');
+        *name = rest_.substr(0, cut);
+        if (cut == std::u16string_view::npos) {
+            done_ = true;
+        } else {
+            rest_.remove_prefix(cut + 1);
+        }
+        return true;
+    }
+
+private:
+    std::u16string_view rest_;
+    bool done_;
+};
+
+// Where a handle plus a sub-key path points: a root, the handle's names and
+// the sub-key's components. It copies no name, so a lookup allocates nothing.
 struct KeyPath {
     std::size_t root = 0;
-    std::vector<std::u16string> names;
+    const std::vector<std::u16string>* base = nullptr; // the handle's names; null for a root
+    std::u16string_view sub;                           // checked components
+    std::size_t subCount = 0;
     REGSAM access = 0;
+
+    std::size_t BaseDepth() const noexcept { return base ? base->size() : 0; }
+    std::size_t Depth() const noexcept { return BaseDepth() + subCount; }
 };
 
 LONG BaseOf(HKEY key, KeyPath* out)
 {
     for (std::size_t i = 0; i < kRoots.size(); ++i) {
         if (key == PredefinedKey(kRoots[i].bits)) {
-            out->root = i;
-            out->names.clear();
-            out->access = KEY_ALL_ACCESS;
+            *out = KeyPath{i, nullptr, {}, 0, KEY_ALL_ACCESS};
             return ERROR_SUCCESS;
         }
     }
@@ -54,9 +81,7 @@ LONG BaseOf(HKEY key, KeyPath* out)
     if (!key || Handles().count(open) == 0) {
         return ERROR_INVALID_HANDLE;
     }
-    out->root = open->root;
-    out->names = open->path;
-    out->access = open->access;
+    *out = KeyPath{open->root, &open->path, {}, 0, open->access};
     return ERROR_SUCCESS;
 }
 
@@ -65,49 +90,84 @@ bool Allows(const KeyPath& path, REGSAM right)
     return (path.access & (right | MAXIMUM_ALLOWED)) != 0;
 }
 
-// Appends the components of `subKey` to `path`.
-LONG AppendSubKey(LPCWSTR subKey, KeyPath* path)
+// Checks `subKey` and makes it the path's sub-key part: an empty component
+// is a bad path name; an over-long or unusable name, or more levels than a
+// key may lie below its root, an invalid parameter.
+LONG SetSubKey(LPCWSTR subKey, KeyPath* path)
 {
+    path->sub = {};
+    path->subCount = 0;
     if (!subKey || !*subKey) {
         return ERROR_SUCCESS;
     }
-    std::u16string_view rest(subKey);
-    for (;;) {
-        const std::size_t cut = rest.find(u'\\');
-        const std::u16string_view name = rest.substr(0, cut);
+    const std::u16string_view text(subKey);
+    Components components(text);
+    std::size_t count = 0;
+    for (std::u16string_view name; components.Next(&name);) {
         if (name.empty()) {
             return ERROR_BAD_PATHNAME;
         }
-        if (name.size() > kMaxKeyNameLength || !IsStorableName(name)) {
+        if (name.size() > kMaxKeyNameLength || !IsStorableName(name) || path->BaseDepth() + ++count > kMaxKeyDepth) {
             return ERROR_INVALID_PARAMETER;
         }
-        path->names.emplace_back(name);
-        if (cut == std::u16string_view::npos) {
-            return ERROR_SUCCESS;
+    }
+    path->sub = text;
+    path->subCount = count;
+    return ERROR_SUCCESS;
+}
+
+// Calls fn(name) for the first `levels` names of the path, the handle's
+// first; fn answering false stops the walk.
+template <typename Fn> void ForEachName(const KeyPath& path, std::size_t levels, Fn&& fn)
+{
+    std::size_t depth = 0;
+    if (path.base) {
+        for (const std::u16string& name : *path.base) {
+            if (depth++ == levels || !fn(std::u16string_view(name))) {
+                return;
+            }
         }
-        rest.remove_prefix(cut + 1);
+    }
+    Components components(path.sub);
+    for (std::u16string_view name; depth < levels && components.Next(&name); ++depth) {
+        if (!fn(name)) {
+            return;
+        }
     }
 }
 
-template <typename TreeT> auto Find(TreeT& tree, const KeyPath& path, std::size_t depth) -> decltype(&tree.roots[0])
+template <typename TreeT> auto Find(TreeT& tree, const KeyPath& path, std::size_t levels) -> decltype(&tree.roots[0])
 {
     auto* key = &tree.roots[path.root];
-    for (std::size_t i = 0; i < depth && key; ++i) {
-        key = key->FindChild(path.names[i]);
-    }
+    ForEachName(path, levels, [&](std::u16string_view name) { return (key = key->FindChild(name)) != nullptr; });
     return key;
+}
+
+// The name of the path's last level.
+std::u16string_view LastName(const KeyPath& path)
+{
+    if (path.subCount == 0) {
+        return path.base->back();
+    }
+    const std::size_t cut = path.sub.rfind(u'\\');
+    return cut == std::u16string_view::npos ? path.sub : path.sub.substr(cut + 1);
 }
 
 // The key of `path`, distinguishing a vanished handle key (ERROR_KEY_DELETED)
 // from a missing sub-key (ERROR_FILE_NOT_FOUND).
-template <typename TreeT>
-LONG Locate(TreeT& tree, const KeyPath& path, std::size_t handleDepth, decltype(&tree.roots[0])* out)
+template <typename TreeT> LONG Locate(TreeT& tree, const KeyPath& path, decltype(&tree.roots[0])* out)
 {
-    if (!Find(tree, path, handleDepth)) {
+    auto* handleKey = Find(tree, path, path.BaseDepth());
+    if (!handleKey) {
         return ERROR_KEY_DELETED;
     }
-    *out = Find(tree, path, path.names.size());
-    return *out ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    auto* key = handleKey;
+    Components components(path.sub);
+    for (std::u16string_view name; key && components.Next(&name);) {
+        key = key->FindChild(name);
+    }
+    *out = key;
+    return key ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 // Handles come from the platform allocator, so fault injection reaches them
@@ -121,8 +181,12 @@ LONG NewHandle(const KeyPath& path, REGSAM access, HKEY* result)
     auto* open = new (memory) OpenKey;
     try {
         open->root = path.root;
-        open->path = path.names;
         open->access = access;
+        open->path.reserve(path.Depth());
+        ForEachName(path, path.Depth(), [&](std::u16string_view name) {
+            open->path.emplace_back(name);
+            return true;
+        });
         Handles().insert(open);
     } catch (const std::bad_alloc&) {
         DestroyHandle(open);
@@ -137,16 +201,21 @@ std::u16string_view NameOrDefault(LPCWSTR name)
     return name ? std::u16string_view(name) : std::u16string_view();
 }
 
+// No value has a longer name; one that is longer is a caller's mistake.
+bool TooLongValueName(LPCWSTR name) noexcept
+{
+    return NameOrDefault(name).size() > kMaxValueNameLength;
+}
+
 // The key that `key` + `subKey` name in `tree`, and its path.
 template <typename TreeT, typename KeyT>
 LONG LocateKey(TreeT& tree, HKEY key, LPCWSTR subKey, KeyPath* path, KeyT** found)
 {
     LONG r = BaseOf(key, path);
-    const std::size_t handleDepth = path->names.size();
     if (r == ERROR_SUCCESS) {
-        r = AppendSubKey(subKey, path);
+        r = SetSubKey(subKey, path);
     }
-    return r == ERROR_SUCCESS ? Locate(tree, *path, handleDepth, found) : r;
+    return r == ERROR_SUCCESS ? Locate(tree, *path, found) : r;
 }
 
 // Runs fn(key, path) on the key that `key` + `subKey` name, for reading.
@@ -160,35 +229,36 @@ template <typename Fn> LONG ReadKey(HKEY key, LPCWSTR subKey, Fn&& fn)
     });
 }
 
-// Runs fn(key, path, changed) on the key that `key` + `subKey` name, for writing.
+// Runs fn(key, path, journal, changed) on the key that `key` + `subKey`
+// name, for writing.
 template <typename Fn> LONG WriteKey(HKEY key, LPCWSTR subKey, Fn&& fn)
 {
-    return Store::Instance().Write([&](Tree& tree, bool* changed) -> LONG {
+    return Store::Instance().Write([&](Tree& tree, Journal& journal, bool* changed) -> LONG {
         KeyPath path;
         Key* found = nullptr;
         const LONG r = LocateKey(tree, key, subKey, &path, &found);
-        return r == ERROR_SUCCESS ? fn(*found, path, changed) : r;
+        return r == ERROR_SUCCESS ? fn(*found, path, journal, changed) : r;
     });
 }
 
 // Removes the key that `key` + `subKey` name from its parent, when `allowed` agrees.
 template <typename Check> LONG DeleteKeyAt(HKEY key, LPCWSTR subKey, Check&& allowed)
 {
-    return Store::Instance().Write([&](Tree& tree, bool* changed) -> LONG {
+    return Store::Instance().Write([&](Tree& tree, Journal& journal, bool* changed) -> LONG {
         KeyPath path;
         Key* found = nullptr;
         LONG r = LocateKey(tree, key, subKey, &path, &found);
         if (r != ERROR_SUCCESS) {
             return r;
         }
-        if (path.names.empty()) {
+        if (path.Depth() == 0) {
             return ERROR_ACCESS_DENIED;
         }
         r = allowed(*found);
         if (r != ERROR_SUCCESS) {
             return r;
         }
-        Find(tree, path, path.names.size() - 1)->RemoveChild(path.names.back());
+        journal.RemoveChild(*Find(tree, path, path.Depth() - 1), LastName(path));
         *changed = true;
         return ERROR_SUCCESS;
     });
@@ -215,33 +285,40 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*clas
         return ERROR_INVALID_PARAMETER;
     }
     *result = nullptr;
-    return WriteKey(key, nullptr, [&](Key& base, const KeyPath& basePath, bool* changed) -> LONG {
+    return WriteKey(key, nullptr, [&](Key& base, const KeyPath& basePath, Journal& journal, bool* changed) -> LONG {
         KeyPath path = basePath;
-        LONG r = AppendSubKey(subKey, &path);
+        const LONG r = SetSubKey(subKey, &path);
         if (r != ERROR_SUCCESS) {
             return r;
         }
         // Walk what exists; refuse before creating anything the handle may not create.
         Key* current = &base;
-        std::size_t depth = basePath.names.size();
-        for (Key* next; depth < path.names.size() && (next = current->FindChild(path.names[depth])); ++depth) {
+        Components components(path.sub);
+        std::u16string_view name;
+        bool missing = false;
+        while (components.Next(&name)) {
+            Key* next = current->FindChild(name);
+            if (!next) {
+                missing = true;
+                break;
+            }
             current = next;
         }
-        const bool createdAny = depth < path.names.size();
-        if (createdAny && !Allows(basePath, KEY_CREATE_SUB_KEY)) {
+        if (missing && !Allows(basePath, KEY_CREATE_SUB_KEY)) {
             return ERROR_ACCESS_DENIED;
         }
-        for (bool created = false; depth < path.names.size(); ++depth) {
-            current = &current->Child(path.names[depth], &created);
+        if (missing) {
+            bool created = false;
+            do {
+                current = &journal.Child(*current, name, &created);
+            } while (components.Next(&name));
+            *changed = true;
         }
-        r = NewHandle(path, access, result);
-        if (r == ERROR_SUCCESS) {
-            *changed = createdAny;
-            if (disposition) {
-                *disposition = createdAny ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-            }
+        const LONG made = NewHandle(path, access, result);
+        if (made == ERROR_SUCCESS && disposition) {
+            *disposition = missing ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
         }
-        return r;
+        return made;
     });
 }
 
@@ -251,14 +328,14 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD /*reserved*/, DWORD type, cons
         return ERROR_INVALID_PARAMETER;
     }
     const std::u16string_view valueName = NameOrDefault(name);
-    if (!IsStorableName(valueName)) {
+    if (TooLongValueName(name) || !IsStorableName(valueName)) {
         return ERROR_INVALID_PARAMETER;
     }
-    return WriteKey(key, nullptr, [&](Key& target, const KeyPath& path, bool* changed) -> LONG {
+    return WriteKey(key, nullptr, [&](Key& target, const KeyPath& path, Journal& journal, bool* changed) -> LONG {
         if (!Allows(path, KEY_SET_VALUE)) {
             return ERROR_ACCESS_DENIED;
         }
-        target.SetValue(valueName, type, data, size);
+        journal.SetValue(target, valueName, type, data, size);
         *changed = true;
         return ERROR_SUCCESS;
     });
@@ -266,7 +343,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD /*reserved*/, DWORD type, cons
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* /*reserved*/, DWORD* type, BYTE* data, DWORD* size)
 {
-    if (data && !size) {
+    if ((data && !size) || TooLongValueName(name)) {
         return ERROR_INVALID_PARAMETER;
     }
     return ReadKey(key, nullptr, [&](const Key& target, const KeyPath& path) -> LONG {
@@ -301,11 +378,14 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* /*reserved*/, DWORD* type, 
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name)
 {
-    return WriteKey(key, nullptr, [&](Key& target, const KeyPath& path, bool* changed) -> LONG {
+    if (TooLongValueName(name)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    return WriteKey(key, nullptr, [&](Key& target, const KeyPath& path, Journal& journal, bool* changed) -> LONG {
         if (!Allows(path, KEY_SET_VALUE)) {
             return ERROR_ACCESS_DENIED;
         }
-        if (!target.RemoveValue(NameOrDefault(name))) {
+        if (!journal.RemoveValue(target, NameOrDefault(name))) {
             return ERROR_FILE_NOT_FOUND;
         }
         *changed = true;
@@ -328,13 +408,11 @@ LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey)
         return DeleteKeyAt(key, subKey, [](const Key&) { return ERROR_SUCCESS; });
     }
     // Emptying the handle's own key deletes its values: the handle must allow that.
-    return WriteKey(key, nullptr, [&](Key& target, const KeyPath& path, bool* changed) -> LONG {
+    return WriteKey(key, nullptr, [&](Key& target, const KeyPath& path, Journal& journal, bool* changed) -> LONG {
         if (!Allows(path, KEY_SET_VALUE)) {
             return ERROR_ACCESS_DENIED;
         }
-        *changed = !target.children.empty() || !target.values.empty();
-        target.children.clear();
-        target.values.clear();
+        *changed = journal.Clear(target);
         return ERROR_SUCCESS;
     });
 }
@@ -349,10 +427,11 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*
         if (!Allows(path, KEY_ENUMERATE_SUB_KEYS)) {
             return ERROR_ACCESS_DENIED;
         }
-        if (index >= target.children.size()) {
+        const std::u16string* found = target.ChildName(index);
+        if (!found) {
             return ERROR_NO_MORE_ITEMS;
         }
-        const std::u16string& childName = target.children[index].name;
+        const std::u16string& childName = *found;
         const auto length = static_cast<DWORD>(childName.size());
         if (*nameLength <= length) {
             *nameLength = length + 1;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -40,24 +41,67 @@ std::string ParentOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// mkdir -p for the folder that holds the registry file.
+// mkdir -p for the folder that holds the registry file, from the top down.
 LONG MakeFolders(const std::string& folder)
 {
     struct stat st {};
     if (::stat(folder.c_str(), &st) == 0) {
         return S_ISDIR(st.st_mode) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
     }
-    const std::string parent = ParentOf(folder);
-    if (parent != folder) {
-        const LONG r = MakeFolders(parent);
-        if (r != ERROR_SUCCESS) {
-            return r;
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string prefix = folder.substr(0, slash);
+        if (::mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
+            return ErrorFromErrno(errno, ERROR_CANTWRITE);
+        }
+        if (slash == std::string::npos) {
+            break;
         }
     }
-    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-        return ErrorFromErrno(errno, ERROR_CANTWRITE);
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
+}
+
+// Temporary copies are "<file name>.tmp-" and six letters or digits, the
+// pattern mkostemp fills in.
+constexpr std::string_view kTemporaryInfix = ".tmp-";
+constexpr std::size_t kTemporaryLetters = 6;
+
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsTemporaryOf(std::string_view candidate, std::string_view fileName)
+{
+    if (candidate.size() != fileName.size() + kTemporaryInfix.size() + kTemporaryLetters ||
+        candidate.substr(0, fileName.size()) != fileName ||
+        candidate.substr(fileName.size(), kTemporaryInfix.size()) != kTemporaryInfix) {
+        return false;
     }
-    return ERROR_SUCCESS;
+    for (char c : candidate.substr(fileName.size() + kTemporaryInfix.size())) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Temporary copies are made only under the writers' lock, which the caller
+// holds: any left in the folder belong to a writer that died mid-write.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& fileName)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        if (IsTemporaryOf(entry->d_name, fileName) &&
+            ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
 }
 
 FileSignature SignatureOf(const struct stat& st)
@@ -147,19 +191,30 @@ LONG ReadFileText(const std::string& path, std::string* text, FileSignature* sig
         return ERROR_CANTREAD;
     }
     *signature = SignatureOf(st);
-    char buffer[16384];
+    // Read straight into a text of the size the file has; a file that grew
+    // meanwhile is read on to its end.
+    text->resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+    std::size_t done = 0;
     for (;;) {
-        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        char more[4096];
+        const bool inText = done < text->size();
+        const ssize_t n = inText ? ::read(file.get(), text->data() + done, text->size() - done)
+                                 : ::read(file.get(), more, sizeof more);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
+            text->clear();
             return ERROR_CANTREAD;
         }
         if (n == 0) {
+            text->resize(done);
             return ERROR_SUCCESS;
         }
-        text->append(buffer, static_cast<std::size_t>(n));
+        if (!inText) {
+            text->append(more, static_cast<std::size_t>(n));
+        }
+        done += static_cast<std::size_t>(n);
     }
 }
 
@@ -170,7 +225,8 @@ LONG ReplaceFileText(const std::string& path, const std::string& text, const Fil
     if (result != ERROR_SUCCESS) {
         return result;
     }
-    std::string temp = path + ".XXXXXX";
+    RemoveStaleTemporaries(folder, NameOf(path));
+    std::string temp = path + std::string(kTemporaryInfix) + std::string(kTemporaryLetters, 'X');
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         return ErrorFromErrno(errno, ERROR_CANTWRITE);

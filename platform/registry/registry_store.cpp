@@ -78,10 +78,11 @@ LONG Store::Begin(bool savepoint) noexcept
             dirty_ = false;
         }
         // The outermost batch rolls back by reading the untouched file again.
-        if (savepoint && depth_ > 0) {
-            savepoints_.push_back(Savepoint{true, tree_, dirty_});
-        } else {
-            savepoints_.push_back(Savepoint{false, Tree{}, dirty_});
+        const bool nested = savepoint && depth_ > 0;
+        savepoints_.push_back(Savepoint{nested, journal_.Mark(), dirty_});
+        if (nested) {
+            ++nested_;
+            journal_.Record(true);
         }
     } catch (const std::bad_alloc&) {
         if (depth_ == 0) {
@@ -100,10 +101,10 @@ LONG Store::EndBatch(bool commit) noexcept
     if (depth_ == 0) {
         return ERROR_INVALID_PARAMETER;
     }
+    const Savepoint savepoint = savepoints_.back();
     if (!commit) {
-        Savepoint& savepoint = savepoints_.back();
-        if (savepoint.hasTree) {
-            tree_ = std::move(savepoint.tree);
+        if (savepoint.nested) {
+            journal_.UndoTo(savepoint.mark);
             dirty_ = savepoint.dirty;
         } else if (depth_ == 1) {
             Forget();
@@ -113,6 +114,10 @@ LONG Store::EndBatch(bool commit) noexcept
             // the tree; keep the file in step with memory.
             dirty_ = true;
         }
+    }
+    if (savepoint.nested && --nested_ == 0) {
+        journal_.Record(false);
+        journal_.Discard();
     }
     savepoints_.pop_back();
     --depth_;

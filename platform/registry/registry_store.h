@@ -6,6 +6,7 @@
 #pragma once
 
 #include "registry_file.h"
+#include "registry_journal.h"
 #include "registry_tree.h"
 
 #include <corvane/platform/hresult_codes.h>
@@ -40,10 +41,10 @@ public:
         }
     }
 
-    // fn(Tree&, bool* changed) -> LONG, inside a batch of its own or the
-    // caller's. Outside a batch a failure leaves the file as it was; inside
-    // one, undoing is the batch's business (a single change keeps no
-    // snapshot, so that a batch of many changes stays linear).
+    // fn(Tree&, Journal&, bool* changed) -> LONG, inside a batch of its own
+    // or the caller's; every change goes through the journal. Outside a
+    // batch a failure leaves the file as it was; inside one, undoing is the
+    // batch's business.
     template <typename Fn> LONG Write(Fn&& fn) noexcept
     {
         const LONG begun = Begin(false);
@@ -53,7 +54,7 @@ public:
         LONG result = ERROR_SUCCESS;
         try {
             bool changed = false;
-            result = fn(tree_, &changed);
+            result = fn(tree_, journal_, &changed);
             if (result == ERROR_SUCCESS && changed) {
                 dirty_ = true;
             }
@@ -64,7 +65,7 @@ public:
         return result != ERROR_SUCCESS ? result : ended;
     }
 
-    // A batch of the caller's; a nested one keeps a snapshot to roll back to.
+    // A batch of the caller's; a nested one marks the journal to roll back to.
     LONG BeginBatch() noexcept { return Begin(true); }
     LONG EndBatch(bool commit) noexcept;
 
@@ -77,8 +78,8 @@ public:
 
 private:
     struct Savepoint {
-        bool hasTree;
-        Tree tree;
+        bool nested;
+        std::size_t mark;
         bool dirty;
     };
 
@@ -97,6 +98,8 @@ private:
     bool dirty_ = false;
     WriterLock lock_;
     std::vector<Savepoint> savepoints_;
+    std::size_t nested_ = 0; // nested batches open: the journal records while any is
+    Journal journal_;
 };
 
 } // namespace corvane::registry

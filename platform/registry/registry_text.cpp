@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace corvane::registry {
 
@@ -116,23 +117,28 @@ private:
         if (!inner.empty() && inner.front() == '-') {
             return Fail("sections that delete keys are not part of a stored registry");
         }
-        std::u16string path;
-        if (!nls::Utf8ToUtf16(inner, &path)) {
+        if (!nls::Utf8ToUtf16(inner, &path_)) {
             return Fail("the key path is not valid UTF-8");
         }
-        std::u16string_view rest = path;
+        std::u16string_view rest = path_;
         std::size_t cut = rest.find(u'\\');
         const int root = FindRoot(rest.substr(0, cut));
         if (root < 0 || FoldCompare(rest.substr(0, cut), kRoots[static_cast<std::size_t>(root)].name) != 0) {
             return Fail("unknown root key");
         }
         Key* key = &tree_->roots[static_cast<std::size_t>(root)];
-        while (cut != std::u16string_view::npos) {
+        for (std::size_t depth = 1; cut != std::u16string_view::npos; ++depth) {
             rest.remove_prefix(cut + 1);
             cut = rest.find(u'\\');
             const std::u16string_view name = rest.substr(0, cut);
             if (name.empty() || !IsStorableName(name)) {
                 return Fail("the key path has an empty or unusable component");
+            }
+            if (name.size() > kMaxKeyNameLength) {
+                return Fail("a key name is longer than " + std::to_string(kMaxKeyNameLength) + " characters");
+            }
+            if (depth > kMaxKeyDepth) {
+                return Fail("the key path is deeper than " + std::to_string(kMaxKeyDepth) + " levels");
             }
             bool created = false;
             key = &key->Child(name, &created);
@@ -144,7 +150,8 @@ private:
     // A quoted text starting at s[0] == '"'; `s` is left after the closing quote.
     bool Quoted(std::string_view* s, std::u16string* out)
     {
-        std::string raw;
+        std::string& raw = raw_;
+        raw.clear();
         std::size_t i = 1;
         for (;; ++i) {
             if (i >= s->size()) {
@@ -214,6 +221,9 @@ private:
             if (name.empty() || !IsStorableName(name)) {
                 return Fail("a value name is empty or unusable");
             }
+            if (name.size() > kMaxValueNameLength) {
+                return Fail("a value name is longer than " + std::to_string(kMaxValueNameLength) + " characters");
+            }
         } else {
             return Fail("expected a section, a value or a comment");
         }
@@ -259,7 +269,7 @@ private:
         } else {
             return Fail("a value must be a quoted text, dword: or hex:");
         }
-        current_->SetValue(name, type, bytes.data(), bytes.size());
+        current_->SetValue(std::move(name), type, std::move(bytes));
         return true;
     }
 
@@ -269,6 +279,9 @@ private:
     std::size_t pos_ = 0;
     int lineNumber_ = 0;
     Key* current_ = nullptr;
+    // Buffers reused from line to line.
+    std::u16string path_;
+    std::string raw_;
 };
 
 void AppendQuoted(std::u16string_view text, std::string* out)
@@ -348,22 +361,44 @@ void AppendValue(const Value& value, std::string* out)
     out->push_back('\n');
 }
 
-void AppendKey(const Key& key, std::string* path, bool isRoot, std::string* out)
+void AppendSection(const std::string& path, const Key& key, std::string* out)
 {
-    if (!isRoot || !key.values.empty()) {
-        out->append("[").append(*path).append("]\n");
-        for (const Value& value : key.values) {
-            AppendValue(value, out);
-        }
-        out->push_back('\n');
+    out->append("[").append(path).append("]\n");
+    for (const Value& value : key.values) {
+        AppendValue(value, out);
     }
-    for (const Key& child : key.children) {
-        std::string name;
-        nls::Utf16ToUtf8(child.name, &name);
-        const std::size_t length = path->size();
-        path->append("\\").append(name);
-        AppendKey(child, path, false, out);
-        path->resize(length);
+    out->push_back('\n');
+}
+
+// Every key below `root` in pre-order, each after its parent. The walk keeps
+// its own stack, so a deep tree costs heap, not the thread's stack.
+void AppendRoot(const Key& root, std::string path, std::string* out)
+{
+    if (!root.values.empty()) {
+        AppendSection(path, root, out);
+    }
+    struct Level {
+        Children::const_iterator next;
+        Children::const_iterator end;
+        std::size_t pathLength;
+    };
+    std::vector<Level> levels;
+    levels.push_back({root.children.begin(), root.children.end(), path.size()});
+    std::string name;
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.end) {
+            levels.pop_back();
+            continue;
+        }
+        const auto& [childName, child] = *level.next++;
+        path.resize(level.pathLength);
+        nls::Utf16ToUtf8(childName, &name);
+        path.append("\\").append(name);
+        AppendSection(path, child, out);
+        if (!child.children.empty()) {
+            levels.push_back({child.children.begin(), child.children.end(), path.size()});
+        }
     }
 }
 
@@ -400,7 +435,7 @@ std::string FormatRegistryText(const Tree& tree)
     for (std::size_t i = 0; i < kRoots.size(); ++i) {
         std::string path;
         nls::Utf16ToUtf8(kRoots[i].name, &path);
-        AppendKey(tree.roots[i], &path, true, &out);
+        AppendRoot(tree.roots[i], std::move(path), &out);
     }
     return out;
 }

@@ -14,12 +14,6 @@ char16_t Fold(char16_t c) noexcept
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
-template <typename Children> auto LowerBound(Children& children, std::u16string_view name) noexcept
-{
-    return std::lower_bound(children.begin(), children.end(), name,
-                            [](const Key& key, std::u16string_view n) { return FoldCompare(key.name, n) < 0; });
-}
-
 template <typename Values> auto FindValueIn(Values& values, std::u16string_view name) noexcept
 {
     return std::find_if(values.begin(), values.end(), [name](const Value& v) { return FoldEqual(v.name, name); });
@@ -43,39 +37,96 @@ int FoldCompare(std::u16string_view a, std::u16string_view b) noexcept
     return a.size() < b.size() ? -1 : 1;
 }
 
+Key::Key(Key&& other) noexcept : values(std::move(other.values)), children(std::move(other.children))
+{
+    other.Touched();
+}
+
+Key& Key::operator=(Key&& other) noexcept
+{
+    values = std::move(other.values);
+    children = std::move(other.children);
+    Touched();
+    other.Touched();
+    return *this;
+}
+
 Key* Key::FindChild(std::u16string_view childName) noexcept
 {
-    auto it = LowerBound(children, childName);
-    return it != children.end() && FoldEqual(it->name, childName) ? &*it : nullptr;
+    auto it = children.find(childName);
+    return it == children.end() ? nullptr : &it->second;
 }
 
 const Key* Key::FindChild(std::u16string_view childName) const noexcept
 {
-    auto it = LowerBound(children, childName);
-    return it != children.end() && FoldEqual(it->name, childName) ? &*it : nullptr;
+    auto it = children.find(childName);
+    return it == children.end() ? nullptr : &it->second;
 }
 
 Key& Key::Child(std::u16string_view childName, bool* created)
 {
-    auto it = LowerBound(children, childName);
-    if (it != children.end() && FoldEqual(it->name, childName)) {
+    auto it = children.lower_bound(childName);
+    if (it != children.end() && FoldEqual(it->first, childName)) {
         *created = false;
-        return *it;
+        return it->second;
     }
-    Key fresh;
-    fresh.name = childName;
+    it = children.try_emplace(it, std::u16string(childName));
+    Touched();
     *created = true;
-    return *children.insert(it, std::move(fresh));
+    return it->second;
 }
 
-bool Key::RemoveChild(std::u16string_view childName) noexcept
+Children::node_type Key::ExtractChild(std::u16string_view childName) noexcept
 {
-    auto it = LowerBound(children, childName);
-    if (it == children.end() || !FoldEqual(it->name, childName)) {
-        return false;
+    auto it = children.find(childName);
+    if (it == children.end()) {
+        return {};
     }
-    children.erase(it);
-    return true;
+    Touched();
+    return children.extract(it);
+}
+
+void Key::EraseChild(Children::iterator child) noexcept
+{
+    Touched();
+    children.erase(child);
+}
+
+void Key::InsertChild(Children::node_type&& node) noexcept
+{
+    Touched();
+    children.insert(std::move(node));
+}
+
+void Key::TakeAll(Children* taken, std::vector<Value>* takenValues) noexcept
+{
+    Touched();
+    *taken = std::move(children);
+    *takenValues = std::move(values);
+    children.clear();
+    values.clear();
+}
+
+void Key::PutAll(Children&& restored, std::vector<Value>&& restoredValues) noexcept
+{
+    Touched();
+    children = std::move(restored);
+    values = std::move(restoredValues);
+}
+
+const std::u16string* Key::ChildName(std::size_t index) const noexcept
+{
+    if (index >= children.size()) {
+        return nullptr;
+    }
+    if (cursorValid_ && index == cursorIndex_ + 1) {
+        ++cursor_;
+    } else if (!cursorValid_ || index != cursorIndex_) {
+        cursor_ = std::next(children.begin(), static_cast<std::ptrdiff_t>(index));
+    }
+    cursorIndex_ = index;
+    cursorValid_ = true;
+    return &cursor_->first;
 }
 
 Value* Key::FindValue(std::u16string_view valueName) noexcept
@@ -99,6 +150,16 @@ void Key::SetValue(std::u16string_view valueName, DWORD type, const BYTE* data, 
         return;
     }
     values.push_back(Value{std::u16string(valueName), type, std::move(bytes)});
+}
+
+void Key::SetValue(std::u16string&& valueName, DWORD type, std::vector<BYTE>&& data)
+{
+    if (Value* existing = FindValue(valueName)) {
+        existing->type = type;
+        existing->data = std::move(data);
+        return;
+    }
+    values.push_back(Value{std::move(valueName), type, std::move(data)});
 }
 
 bool Key::RemoveValue(std::u16string_view valueName) noexcept

@@ -38,6 +38,8 @@ enum HeaderField : std::size_t {
 };
 
 inline constexpr std::uint32_t kVarFlagsSysKindMask = 0x0F;
+// The largest system kind there is (64-bit); the field may hold no other.
+inline constexpr std::uint32_t kLastSysKind = 3;
 inline constexpr std::uint32_t kVarFlagsAlways = 0x40;
 inline constexpr std::uint32_t kVarFlagsHelpFile = 0x10;
 inline constexpr std::uint32_t kVarFlagsHelpDll = 0x100;

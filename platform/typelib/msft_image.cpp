@@ -206,7 +206,8 @@ bool MsftImage::ValidHref(std::uint32_t href) const noexcept
 
 bool MsftImage::ValidateHeader() noexcept
 {
-    if (size_ < kHeaderSize || U32(kHdrMagic) != kMagic || U32(kHdrVersionTag) != kFormatVersion) {
+    if (size_ < kHeaderSize || U32(kHdrMagic) != kMagic || U32(kHdrVersionTag) != kFormatVersion ||
+        (U32(kHdrVarFlags) & kVarFlagsSysKindMask) > kLastSysKind) {
         return false;
     }
     typeCount_ = U32(kHdrTypeInfoCount);

@@ -73,6 +73,20 @@ TEST(RegisterToolTest, ClearMessagesForWhatCannotBeRun)
     EXPECT_TRUE(Contains(out.output, "usage:")) << out.output;
 }
 
+TEST(RegisterToolTest, AMalformedRegistryIsReportedWithItsFileAndReason)
+{
+    const std::string registry = Env("CORVANE_REGISTRY");
+    FILE* file = std::fopen(registry.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("Windows Registry Editor Version 5.00\n\n[HKEY_NOWHERE\\A]\n", file);
+    std::fclose(file);
+    const CommandResult out = RunCommand(Env("TOOLS_TEST_REGSVR") + " --list");
+    std::remove(registry.c_str());
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_TRUE(Contains(out.output, registry + ": line 3: unknown root key")) << out.output;
+    EXPECT_FALSE(Contains(out.output, "no in-process classes")) << out.output;
+}
+
 TEST(DumpToolTest, PrintsTheLibraryOfAModule)
 {
     const CommandResult out = RunCommand(Env("TOOLS_TEST_TLBDUMP") + " " + Env("TOOLS_TEST_TYPELIB_MODULE"));

@@ -6,6 +6,7 @@
 
 #include <corvane/platform/com.h>
 #include <corvane/platform/loader.h>
+#include <corvane/platform/registry.h>
 
 #include <climits>
 #include <cstdio>
@@ -30,6 +31,13 @@ int Usage()
 
 int List()
 {
+    // A refused file is not an empty registry: say which file and why.
+    std::string problem(CorvaneRegistryProblem(nullptr, 0), '\0');
+    if (!problem.empty()) {
+        CorvaneRegistryProblem(problem.data(), static_cast<DWORD>(problem.size() + 1));
+        std::fprintf(stderr, "corvane-regsvr: the registry file is malformed: %s\n", problem.c_str());
+        return 1;
+    }
     corvane::tools::PrintInprocClasses();
     return 0;
 }

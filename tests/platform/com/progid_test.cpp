@@ -47,5 +47,14 @@ TEST_F(ProgIds, UnknownOrBrokenProgIdsAreRefused)
     EXPECT_EQ(CLSIDFromProgID(u"Vendor.Loop", &clsid), CO_E_CLASSSTRING);
 }
 
+TEST_F(ProgIds, ARegistryFileThatIsRefusedIsReportedAsUnreadable)
+{
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Vendor.Class\\CLSID", nullptr, GuidText(CLSID_TestPlain)), ERROR_SUCCESS);
+    WriteFile(FileText() + "not a line of a registry file\n");
+    CLSID clsid = CLSID_TestPlain;
+    EXPECT_EQ(CLSIDFromProgID(u"Vendor.Class", &clsid), REGDB_E_READREGDB);
+    EXPECT_EQ(clsid, GUID_NULL);
+}
+
 } // namespace
 } // namespace corvane::testing

@@ -142,6 +142,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedScript,
                                            u"HKCR { A = s }", u"HKCR { ForceRemove }", u"HKCR { '' = s 'empty name' }",
                                            u"'HKCR' { A }"));
 
+// HKCR with keys nested `levels` deep, each named k.
+std::u16string NestedScript(std::size_t levels)
+{
+    std::u16string script = u"HKCR {";
+    for (std::size_t i = 0; i < levels; ++i) {
+        script += i + 1 < levels ? u" k {" : u" k";
+    }
+    for (std::size_t i = 0; i < levels; ++i) {
+        script += u" }";
+    }
+    return script;
+}
+
+TEST_F(Registrar, BlocksNestNoDeeperThanKeysMayLie)
+{
+    const std::u16string deepest = NestedScript(512);
+    EXPECT_EQ(Register(deepest.c_str()), S_OK);
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, NestedPath(512)));
+    EXPECT_EQ(Unregister(deepest.c_str()), S_OK);
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"k"));
+
+    const auto writes = CorvaneRegistryFileWrites();
+    for (const std::size_t levels : {513u, 40000u}) {
+        const std::u16string tooDeep = NestedScript(levels);
+        EXPECT_EQ(Register(tooDeep.c_str()), DISP_E_EXCEPTION) << levels;
+        EXPECT_EQ(Unregister(tooDeep.c_str()), DISP_E_EXCEPTION) << levels;
+    }
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"k"));
+    EXPECT_EQ(CorvaneRegistryFileWrites(), writes);
+}
+
 TEST_F(Registrar, AFailureAfterWritingUndoesEverything)
 {
     ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Existing\\Child", u"Name", u"kept"), ERROR_SUCCESS);

@@ -64,6 +64,7 @@ TEST_P(RegistryPaths, OpenAndCreateAnswerTheDocumentedError)
 }
 
 const std::u16string kLongName(256, u'x');
+const std::u16string kTooDeep = NestedPath(513);
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegistryPaths,
                          ::testing::Values(PathCase{u"A\\B", ERROR_SUCCESS}, PathCase{u"a\\b", ERROR_SUCCESS},
@@ -72,7 +73,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegistryPaths,
                                            PathCase{u"\\A\\B", ERROR_BAD_PATHNAME},
                                            PathCase{u"A\\B\\", ERROR_BAD_PATHNAME}, PathCase{u"\\", ERROR_BAD_PATHNAME},
                                            PathCase{u"A\\line\nbreak", ERROR_INVALID_PARAMETER},
-                                           PathCase{kLongName.c_str(), ERROR_INVALID_PARAMETER}));
+                                           PathCase{kLongName.c_str(), ERROR_INVALID_PARAMETER},
+                                           PathCase{kTooDeep.c_str(), ERROR_INVALID_PARAMETER}));
+
+TEST_F(RegistryApi, DepthAndValueNameLimitsHoldAtTheirEdges)
+{
+    RegKey deepest;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, NestedPath(512).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              deepest.Out(), nullptr),
+              ERROR_SUCCESS);
+    // The handle's own levels count: one more below the deepest key is too many.
+    RegKey beyond;
+    EXPECT_EQ(RegCreateKeyExW(deepest.get(), u"k", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, beyond.Out(), nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegOpenKeyExW(deepest.get(), u"k", 0, KEY_READ, beyond.Out()), ERROR_INVALID_PARAMETER);
+    // A path of any length is refused before anything is made of it.
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, NestedPath(50000).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              beyond.Out(), nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(beyond);
+
+    const std::u16string longest(16383, u'v');
+    const std::u16string tooLong(16384, u'v');
+    const DWORD number = 7;
+    const auto* bytes = reinterpret_cast<const BYTE*>(&number);
+    EXPECT_EQ(RegSetValueExW(deepest.get(), longest.c_str(), 0, REG_DWORD, bytes, sizeof number), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(deepest.get(), tooLong.c_str(), 0, REG_DWORD, bytes, sizeof number),
+              ERROR_INVALID_PARAMETER);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(deepest.get(), longest.c_str(), nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(deepest.get(), tooLong.c_str(), nullptr, nullptr, nullptr, &size),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegDeleteValueW(deepest.get(), tooLong.c_str()), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegDeleteValueW(deepest.get(), longest.c_str()), ERROR_SUCCESS);
+}
 
 TEST_F(RegistryApi, QueryWithTooSmallBufferGivesMoreDataAndTheSizeNeeded)
 {

@@ -126,11 +126,11 @@ TEST_F(RegistryFile, OddNamesSurviveTheFile)
     EXPECT_EQ(CorvaneRegistryFileLoads(), loads + 1);
 }
 
-class MalformedRegistryFile : public RegistryTest, public ::testing::WithParamInterface<const char*> {};
+class MalformedRegistryFile : public RegistryTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(MalformedRegistryFile, IsRefusedAndNeverOverwritten)
 {
-    const std::string text = GetParam();
+    const std::string& text = GetParam();
     WriteFile(text);
     RegKey key;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, KEY_READ, key.Out()), ERROR_BADDB);
@@ -143,6 +143,25 @@ TEST_P(MalformedRegistryFile, IsRefusedAndNeverOverwritten)
     EXPECT_NE(problem.find(RegistryPath()), std::string::npos) << problem;
     EXPECT_NE(problem.find("line "), std::string::npos) << problem;
 }
+
+const std::string kHeader = "Windows Registry Editor Version 5.00\n";
+
+// A section `levels` keys below HKEY_CLASSES_ROOT.
+std::string DeepSection(std::size_t levels)
+{
+    std::string section = "[HKEY_CLASSES_ROOT";
+    for (std::size_t i = 0; i < levels; ++i) {
+        section += "\\k";
+    }
+    return section + "]\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, MalformedRegistryFile,
+                         ::testing::Values(kHeader + DeepSection(513),
+                                           kHeader + "[HKEY_CLASSES_ROOT\\" + std::string(256, 'x') + "]\n",
+                                           kHeader + "[HKEY_CLASSES_ROOT\\" + std::string(100000, 'x') + "]\n",
+                                           kHeader + "[HKEY_CLASSES_ROOT\\A]\n\"" + std::string(16384, 'v') +
+                                               "\"=\"\"\n"));
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedRegistryFile,
@@ -159,6 +178,43 @@ INSTANTIATE_TEST_SUITE_P(
                       "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\A]\n\"B\"=hex:01,\\\n",
                       "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\A]\nnot a value\n",
                       "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\\xC3\x28]\n"));
+
+TEST_F(RegistryFile, KeysAtTheLimitsSurviveTheFile)
+{
+    const std::u16string deepest = NestedPath(511) + u"\\" + std::u16string(255, u'n');
+    const std::u16string valueName(16383, u'v');
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, deepest.c_str(), valueName.c_str(), u"deep"), ERROR_SUCCESS);
+    ReplaceWithCopy(RegistryPath());
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, deepest, valueName.c_str()), u"deep");
+    EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"k"), ERROR_SUCCESS);
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"k"));
+}
+
+TEST_F(RegistryFile, AWriterRemovesStaleTemporaryCopiesOfItsFileOnly)
+{
+    const std::filesystem::path file(RegistryPath());
+    const std::string name = file.filename().string();
+    const std::vector<std::string> stale = {name + ".tmp-a1B2c3", name + ".tmp-ZZZZZZ"};
+    const std::vector<std::string> others = {name + ".tmp-a1B2c", name + ".tmp-a1B2c34", name + ".tmp-a1B2c_",
+                                             name + ".bak",       name + ".XXXXXX",      "other.reg.tmp-a1B2c3"};
+    for (const auto& entry : stale) {
+        std::ofstream(file.parent_path() / entry) << "left by a writer that died";
+    }
+    for (const auto& entry : others) {
+        std::ofstream(file.parent_path() / entry) << "not the registry's";
+    }
+    std::filesystem::create_directory(file.parent_path() / (name + ".tmp-subdir"));
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"A", nullptr, u"v"), ERROR_SUCCESS);
+    for (const auto& entry : stale) {
+        EXPECT_FALSE(std::filesystem::exists(file.parent_path() / entry)) << entry;
+    }
+    for (const auto& entry : others) {
+        EXPECT_TRUE(std::filesystem::exists(file.parent_path() / entry)) << entry;
+        std::filesystem::remove(file.parent_path() / entry);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(file.parent_path() / (name + ".tmp-subdir")));
+    std::filesystem::remove(file.parent_path() / (name + ".tmp-subdir"));
+}
 
 TEST_F(RegistryFile, AMissingOrEmptyFileIsAnEmptyRegistry)
 {
@@ -254,6 +310,44 @@ TEST_F(RegistryFile, ABatchWritesTheFileOnceAndARollbackUndoesIt)
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"Dropped"));
     EXPECT_EQ(CorvaneRegistryFileWrites(), writes + 2);
     EXPECT_EQ(CorvaneRegistryEndBatch(TRUE), ERROR_INVALID_PARAMETER) << "no batch is open";
+}
+
+// Every kind of change, undone by the nested batch that made it, leaves the
+// tree exactly as it was: the file written after it has only the later change.
+TEST_F(RegistryFile, ANestedRollbackUndoesEveryKindOfChange)
+{
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"A", u"First", u"1"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"A", u"Second", u"2"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"A", u"Third", u"3"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"B\\Deep\\Deeper", nullptr, u"d"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"C\\Sub", u"V", u"c"), ERROR_SUCCESS);
+    const std::string before = FileText();
+    {
+        RegistryBatch outer;
+        {
+            RegistryBatch inner;
+            ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"A", u"Second", u"changed"), ERROR_SUCCESS);
+            ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"A", u"Fourth", u"new"), ERROR_SUCCESS);
+            RegKey a;
+            ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"A", 0, KEY_ALL_ACCESS, a.Out()), ERROR_SUCCESS);
+            ASSERT_EQ(RegDeleteValueW(a.get(), u"First"), ERROR_SUCCESS);
+            {
+                RegistryBatch committedInside;
+                ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"B"), ERROR_SUCCESS);
+                ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"B\\Deep", nullptr, u"recreated"), ERROR_SUCCESS);
+                ASSERT_EQ(committedInside.Commit(), ERROR_SUCCESS);
+            }
+            RegKey c;
+            ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"C", 0, KEY_ALL_ACCESS, c.Out()), ERROR_SUCCESS);
+            ASSERT_EQ(RegDeleteTreeW(c.get(), nullptr), ERROR_SUCCESS);
+            ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"New\\Key", nullptr, u"n"), ERROR_SUCCESS);
+            EXPECT_EQ(inner.Rollback(), ERROR_SUCCESS);
+        }
+        EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"B\\Deep\\Deeper"), u"d");
+        ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Zz", nullptr, u"later"), ERROR_SUCCESS);
+        ASSERT_EQ(outer.Commit(), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(FileText(), before + "[HKEY_CLASSES_ROOT\\Zz]\n@=\"later\"\n\n");
 }
 
 TEST_F(RegistryFile, ReadsDoNotParseAnUnchangedFileAgain)

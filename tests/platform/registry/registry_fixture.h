@@ -20,6 +20,16 @@ using test::KeyExists;
 using test::ReadValue;
 using test::StringValue;
 
+// A sub-key path of `levels` components, each `name`.
+inline std::u16string NestedPath(std::size_t levels, std::u16string_view name = u"k")
+{
+    std::u16string path;
+    for (std::size_t i = 0; i < levels; ++i) {
+        path.append(i == 0 ? u"" : u"\\").append(name);
+    }
+    return path;
+}
+
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override

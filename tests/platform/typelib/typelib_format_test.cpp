@@ -350,6 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Damage{"magic", [](Bytes& b) { b[0] = 'X'; }},
                     Damage{"version tag", [](Bytes& b) { PutU32(b, 4, 0x00010003); }},
                     Damage{"typeinfo count", [](Bytes& b) { PutU32(b, 0x20, 0x40000000); }},
+                    Damage{"system kind past the last", [](Bytes& b) { PutU32(b, 0x14, (U32(b, 0x14) & ~0xFu) | 4); }},
+                    Damage{"system kind 15", [](Bytes& b) { PutU32(b, 0x14, U32(b, 0x14) | 0xFu); }},
                     Damage{"typeinfo offset", [](Bytes& b) { PutU32(b, 0x58, 0x65); }},
                     Damage{"segment outside", [](Bytes& b) { PutU32(b, SegmentEntry(b, kSegName) + 4, 0x7FFFFFFF); }},
                     Damage{"typeinfo segment short",

@@ -6,8 +6,10 @@
 //   itself (RegOpenKeyExW, RegCreateKeyExW with "", RegDeleteTreeW). A path
 //   with an empty component (leading, doubled or trailing backslash) gives
 //   ERROR_BAD_PATHNAME; a component longer than 255 characters or holding a
-//   control character gives ERROR_INVALID_PARAMETER. Key and value names
-//   compare folding A-Z only.
+//   control character gives ERROR_INVALID_PARAMETER, as does a path reaching
+//   more than 512 levels below its root or a value name longer than 16,383
+//   characters. A file holding such a key or value is refused as malformed.
+//   Key and value names compare folding A-Z only.
 // - Access rights are checked: querying needs KEY_QUERY_VALUE, setting and
 //   deleting values KEY_SET_VALUE, creating a sub-key KEY_CREATE_SUB_KEY,
 //   enumerating KEY_ENUMERATE_SUB_KEYS (ERROR_ACCESS_DENIED otherwise).
