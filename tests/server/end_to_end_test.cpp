@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 using corvane::test::CommandResult;
 using corvane::test::GuidText;
 using corvane::test::KeyExists;
+using corvane::test::Quoted;
 using corvane::test::RunCommand;
 using corvane::test::StringValue;
 
@@ -31,7 +32,7 @@ const fs::path kInstalledModule = kInstalledPrefix / "lib/corvane/v2/CorvaneProp
 // sharing this test's registry through the environment.
 CommandResult RunHost(const std::string& arguments)
 {
-    return RunCommand("'" + (kInstalledPrefix / "bin/corvane-host-demo").string() + "' " + arguments);
+    return RunCommand(Quoted((kInstalledPrefix / "bin/corvane-host-demo").string()) + " " + arguments);
 }
 
 // The line of `output` that starts with `prefix`, or an empty text.

@@ -1,6 +1,6 @@
 // The class objects, creation, aggregation and the lock count of a module,
 // through its exports. The test module serves every catalogue row with one
-// tiny class; each test that needs a first request uses a row of its own.
+// tiny class; every test loads it afresh.
 #include "server/class_catalog_v2.h"
 #include "tests/server/interface_list.h"
 #include "tests/server/loaded_module.h"
@@ -28,22 +28,25 @@ const CLSID& RowClsid(std::size_t row)
     return v2::kClasses[row]->clsid;
 }
 
-class FrameTest : public SharedModuleTest<kFrameModulePath> {
+class FrameTest : public ModuleTest<kFrameModulePath> {
 protected:
     void SetUp() override
     {
-        SharedModuleTest::SetUp();
+        ModuleTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
         ASSERT_NE(module_->lockCount, nullptr);
-        ASSERT_EQ(module_->lockCount(), 0) << "an earlier test left the module locked";
+        ASSERT_EQ(module_->lockCount(), 0) << "the module was not unloaded after an earlier test";
     }
     void TearDown() override
     {
         CorvaneFailAllocationAfter(0, FALSE);
-        EXPECT_EQ(module_->lockCount(), 0);
-        EXPECT_EQ(module_->canUnloadNow(), S_OK);
+        if (module_ && module_->ok()) {
+            EXPECT_EQ(module_->lockCount(), 0);
+            EXPECT_EQ(module_->canUnloadNow(), S_OK);
+        }
+        ModuleTest::TearDown();
     }
 
     LONG Locks() const { return module_->lockCount(); }
@@ -234,7 +237,6 @@ TEST_F(FrameTest, InstanceCreationOutOfMemoryAtEveryAllocation)
     }
 }
 
-// Last, as it makes the first request for every row.
 // Every row's object answers its own marker, the two property interfaces and
 // one identity; and no other row's marker.
 TEST_F(FrameTest, EveryRowAnswersItsInterfaceList)

@@ -8,6 +8,7 @@
 #include <corvane/platform/loader.h>
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -74,19 +75,18 @@ private:
     HMODULE handle_ = nullptr;
 };
 
-// A suite whose tests share one loading of the module at `Path`, so its
-// cached class objects and lock count carry from test to test.
-template <const char* const& Path> class SharedModuleTest : public ::testing::Test {
+// A suite whose every test loads the module at `Path` afresh, so no cached
+// class object or lock carries from one test to the next, in any order.
+template <const char* const& Path> class ModuleTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { module_ = new LoadedModule(Path); }
-    static void TearDownTestSuite()
+    void SetUp() override
     {
-        delete module_;
-        module_ = nullptr;
+        module_ = std::make_unique<LoadedModule>(Path);
+        ASSERT_TRUE(module_->ok());
     }
-    void SetUp() override { ASSERT_TRUE(module_->ok()); }
+    void TearDown() override { module_.reset(); }
 
-    static inline LoadedModule* module_ = nullptr;
+    std::unique_ptr<LoadedModule> module_;
 };
 
 } // namespace corvane::server::testing

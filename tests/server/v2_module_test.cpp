@@ -16,9 +16,15 @@ namespace {
 
 using corvane::test::CountedUnknown;
 
-class V2ModuleTest : public SharedModuleTest<kV2ModulePath> {
+class V2ModuleTest : public ModuleTest<kV2ModulePath> {
 protected:
-    void TearDown() override { EXPECT_EQ(module_->canUnloadNow(), S_OK); }
+    void TearDown() override
+    {
+        if (module_ && module_->ok()) {
+            EXPECT_EQ(module_->canUnloadNow(), S_OK);
+        }
+        ModuleTest::TearDown();
+    }
 };
 
 TEST_F(V2ModuleTest, ServedRowsCreateTheirClass)

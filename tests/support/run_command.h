@@ -13,6 +13,16 @@ struct CommandResult {
     std::string output; // stdout and stderr
 };
 
+// `text` as one shell word (no apostrophe inside).
+inline std::string Quoted(const std::string& text)
+{
+    // Appended in steps: g++ 12 at -O3 takes `"'" + text` for an overlapping copy.
+    std::string word(1, '\'');
+    word += text;
+    word += '\'';
+    return word;
+}
+
 inline CommandResult RunCommand(const std::string& command)
 {
     CommandResult result;

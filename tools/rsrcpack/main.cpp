@@ -34,7 +34,10 @@ std::string NormalizeType(const std::string& type)
     const std::string digits = type.starts_with('#') ? type.substr(1) : type;
     if (const auto number = ParseNumber(digits);
         number && digits.find_first_not_of("0123456789") == std::string::npos) {
-        return "#" + std::to_string(*number);
+        // Appended rather than `"#" + text`, which g++ 12 at -O3 takes for an overlapping copy.
+        std::string stored = "#";
+        stored += std::to_string(*number);
+        return stored;
     }
     return type;
 }

@@ -308,7 +308,8 @@ TEST_F(Activation, TheRegistrarIsServedWithoutTheRegistry)
 // to this test's error output.
 int RunClient(const std::string& argument)
 {
-    const test::CommandResult result = test::RunCommand("'" + Env("CORVANE_ACTIVATE_CLIENT") + "' '" + argument + "'");
+    const test::CommandResult result =
+        test::RunCommand(test::Quoted(Env("CORVANE_ACTIVATE_CLIENT")) + " " + test::Quoted(argument));
     std::fputs(result.output.c_str(), stderr);
     return result.exitCode;
 }
