@@ -1,10 +1,17 @@
 #include "server_modules.h"
 
+#include "environment_watch.h"
+#include "registry/change_counter.h"
+#include "registry/registry_file.h"
+
 #include <corvane/platform/com.h>
 #include <corvane/platform/hresult.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <memory>
 #include <mutex>
@@ -40,6 +47,151 @@ std::vector<std::unique_ptr<Server>>& Servers() noexcept
     alignas(List) static unsigned char storage[sizeof(List)];
     static auto* servers = new (storage) List;
     return *servers;
+}
+
+// Whether the registry may have changed since it was captured: which file
+// it is, any write by the platform in any process, and a hand edit of the
+// file, noticed within a second. (The module search path needs no watching:
+// a bare name is found among loaded modules first, and a cached class's
+// module is loaded.) Guarded by the mutex.
+class LookupValidity {
+public:
+    bool Unchanged() noexcept
+    {
+        if (!valid_ || !counter_.mapped() || !environment_.Unchanged() || counter_.Load() != count_) {
+            return false;
+        }
+        const std::int64_t now = NowMs();
+        if (now - checkedAtMs_ < kHandEditCheckMs) {
+            return true;
+        }
+        registry::FileSignature signature;
+        if (!registry::StatFile(path_, &signature) || !(signature == signature_)) {
+            return false;
+        }
+        checkedAtMs_ = now;
+        return true;
+    }
+
+    // Captures the state that lookups made from now on depend on.
+    HRESULT Capture() noexcept
+    {
+        valid_ = false;
+        environment_.Capture({"CORVANE_REGISTRY", "XDG_CONFIG_HOME", "HOME"});
+        try {
+            std::string path;
+            if (!registry::RegistryFilePath(&path)) {
+                return S_OK;
+            }
+            if (path != path_ || !counter_.mapped()) {
+                path_ = std::move(path);
+                counter_.Map(path_);
+            }
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        // Counted before the lookups read the registry, so a write between
+        // makes the next check fail rather than go unseen.
+        count_ = counter_.Load();
+        valid_ = registry::StatFile(path_, &signature_);
+        checkedAtMs_ = NowMs();
+        return S_OK;
+    }
+
+private:
+    static constexpr std::int64_t kHandEditCheckMs = 1000;
+
+    static std::int64_t NowMs() noexcept
+    {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+
+    bool valid_ = false;
+    EnvironmentWatch environment_;
+    std::string path_;
+    registry::ChangeCounter counter_;
+    std::uint64_t count_ = 0;
+    registry::FileSignature signature_;
+    std::int64_t checkedAtMs_ = 0;
+};
+
+// Classes whose module activation found, while the lookup stays valid: the
+// module and its DllGetClassObject, never a counted class object (that
+// would hold the module's lock and keep it from ever agreeing to unload).
+// Sorted by CLSID; guarded by the mutex.
+struct CachedClass {
+    CLSID clsid;
+    Server* server;
+};
+
+bool ClsidLess(const CachedClass& entry, REFCLSID clsid) noexcept
+{
+    return std::memcmp(&entry.clsid, &clsid, sizeof(CLSID)) < 0;
+}
+
+struct ClassCache {
+    LookupValidity validity;
+    std::vector<CachedClass> entries;
+    // Counts the times the entries were dropped, so that a lookup made
+    // before is not added after.
+    std::uint64_t epoch = 0;
+
+    // The cached server of `clsid`, or null with room made for adding it.
+    HRESULT Find(REFCLSID clsid, Server** server) noexcept
+    {
+        *server = nullptr;
+        if (!validity.Unchanged()) {
+            entries.clear();
+            ++epoch;
+            CORVANE_RETURN_IF_FAILED(validity.Capture());
+        }
+        const auto it = std::lower_bound(entries.begin(), entries.end(), clsid, ClsidLess);
+        if (it != entries.end() && IsEqualCLSID(it->clsid, clsid)) {
+            *server = it->server;
+            return S_OK;
+        }
+        // Made now, so that adding cannot fail once a module is loaded.
+        try {
+            if (entries.size() == entries.capacity()) {
+                entries.reserve(std::max<std::size_t>(16, 2 * entries.capacity()));
+            }
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    }
+
+    void Add(REFCLSID clsid, Server* server, std::uint64_t since) noexcept
+    {
+        if (since != epoch) {
+            return;
+        }
+        const auto it = std::lower_bound(entries.begin(), entries.end(), clsid, ClsidLess);
+        if (it != entries.end() && IsEqualCLSID(it->clsid, clsid)) {
+            it->server = server;
+            return;
+        }
+        try {
+            entries.insert(it, CachedClass{clsid, server});
+        } catch (const std::bad_alloc&) {
+            // Another thread took the room made: the next activation looks it up again.
+        }
+    }
+
+    void Forget(const Server* server) noexcept
+    {
+        std::erase_if(entries, [server](const CachedClass& entry) { return entry.server == server; });
+    }
+};
+
+// Built in static storage and never destroyed, like the list of servers.
+ClassCache& Cache() noexcept
+{
+    alignas(ClassCache) static unsigned char storage[sizeof(ClassCache)];
+    static auto* cache = new (storage) ClassCache;
+    return *cache;
 }
 
 template <typename Fn> Fn Export(void* handle, const char* name)
@@ -110,12 +262,25 @@ Clock::duration DelayOf(DWORD delayMs)
 HRESULT ServerClassObject(REFCLSID clsid, REFIID iid, void** out, ModulePathFn modulePath) noexcept
 {
     Server* server = nullptr;
-    try {
-        std::string path;
-        CORVANE_RETURN_IF_FAILED(modulePath(clsid, &path));
-        CORVANE_RETURN_IF_FAILED(AcquireServer(path, &server));
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+    std::uint64_t epoch = 0;
+    {
+        std::lock_guard guard(g_mutex);
+        CORVANE_RETURN_IF_FAILED(Cache().Find(clsid, &server));
+        if (server) {
+            Use(server);
+        }
+        epoch = Cache().epoch;
+    }
+    if (!server) {
+        try {
+            std::string path;
+            CORVANE_RETURN_IF_FAILED(modulePath(clsid, &path));
+            CORVANE_RETURN_IF_FAILED(AcquireServer(path, &server));
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        std::lock_guard guard(g_mutex);
+        Cache().Add(clsid, server, epoch);
     }
     // Called without the lock: the server may activate classes itself.
     const HRESULT hr = server->getClassObject(clsid, iid, out);
@@ -158,6 +323,7 @@ void FreeUnusedServers(DWORD delayMs) noexcept
                 for (auto it = servers.begin(); it != servers.end(); ++it) {
                     if (it->get() == candidate) {
                         unload = candidate->handle;
+                        Cache().Forget(candidate);
                         servers.erase(it);
                         break;
                     }

@@ -1,5 +1,7 @@
 #include "registry_file.h"
 
+#include "change_counter.h"
+
 #include "resources/file_descriptor.h"
 
 #include <corvane/platform/hresult_codes.h>
@@ -267,6 +269,11 @@ LONG WriterLock::Acquire(const std::string& registryPath)
         }
     }
     return ERROR_SUCCESS;
+}
+
+bool WriterLock::CountChange() const noexcept
+{
+    return fd_ >= 0 && CountRegistryChange(fd_);
 }
 
 void WriterLock::Release() noexcept

@@ -50,6 +50,8 @@ public:
 
     LONG Acquire(const std::string& registryPath);
     void Release() noexcept;
+    // Counts a write in the lock file's change counter (change_counter.h).
+    bool CountChange() const noexcept;
 
 private:
     int fd_ = -1;

@@ -130,6 +130,8 @@ LONG Store::EndBatch(bool commit) noexcept
                 result = ERROR_OUTOFMEMORY;
             }
             if (result == ERROR_SUCCESS) {
+                // Counted before returning: from then on every process sees the write.
+                lock_.CountChange();
                 fileWrites.fetch_add(1, std::memory_order_relaxed);
                 StatFile(path_, &signature_);
             } else {
