@@ -80,12 +80,14 @@ HRESULT ProgIdProperty::CreateFromProgId(const OLECHAR* progId, IUnknown** insta
     }
     CLSID clsid = GUID_NULL;
     CORVANE_RETURN_IF_FAILED(CLSIDFromProgID(normalized.get(), &clsid));
-    const HRESULT created =
-        CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(instance));
-    if (Failed(created)) {
-        *instance = nullptr;
-        return created;
+    ComPtr<IUnknown> created;
+    const HRESULT hr = CreateInstance(clsid, nullptr, CLSCTX_ALL, &created);
+    if (Failed(hr)) {
+        // Whatever a refusing factory wrote is not a reference to release.
+        created.Detach();
+        return hr;
     }
+    *instance = created.Detach();
     return *instance ? S_OK : E_FAIL;
 }
 

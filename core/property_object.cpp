@@ -1,9 +1,6 @@
-// Construction, destruction and allocation of the root.
+// Construction and destruction of the root.
 #include "core/property_object.h"
 
-#include "core/module_lock.h"
-
-#include <corvane/platform/alloc.h>
 #include <corvane/platform/safe_array.h>
 
 namespace corvane::core {
@@ -25,24 +22,8 @@ SAFEARRAY* CreateEmptyChoiceArray(VARTYPE elementType, Variant& wrapper) noexcep
 
 } // namespace
 
-void* PropertyObject::operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return CorvaneAlloc(size);
-}
-
-void PropertyObject::operator delete(void* block) noexcept
-{
-    CorvaneFree(block);
-}
-
-void PropertyObject::operator delete(void* block, const std::nothrow_t&) noexcept
-{
-    CorvaneFree(block);
-}
-
 PropertyObject::PropertyObject() noexcept
 {
-    LockModule();
     KeyName.vt = VT_BSTR;
     KeyName.bstrVal = nullptr;
     Status.vt = VT_UI1;
@@ -71,7 +52,6 @@ PropertyObject::~PropertyObject()
     Status.Clear();
     Value.Clear();
     KeyName.Clear();
-    UnlockModule();
 }
 
 void PropertyObject::SetKeyName(const OLECHAR* name) noexcept

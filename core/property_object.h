@@ -2,56 +2,39 @@
 // with its default behaviour, and the override points of derived classes.
 #pragma once
 
+#include "core/module_lock.h"
+
 #include <corvane/core/property_interfaces.h>
 #include <corvane/platform/bstr.h>
+#include <corvane/platform/com_object.h>
 #include <corvane/platform/com_ptr.h>
 #include <corvane/platform/variant.h>
-
-#include <atomic>
-#include <cstddef>
-#include <new>
 
 struct IHaxMloHostObjectProvider;
 
 namespace corvane::core {
 
-class PropertyObject : public IHaxMloProperty {
-public:
-    // Objects are created only with `new (std::nothrow) T()`, so creation
-    // goes through the platform allocator and its fault injection.
-    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
-    static void operator delete(void* block) noexcept;
-    static void operator delete(void* block, const std::nothrow_t&) noexcept;
+class PropertyObject : public AggregatableComObject<PropertyObject, IHaxMloProperty> {
+    // Held from the start of construction to the end of destruction
+    // (declared first, so it is constructed first and destroyed last).
+    ModuleLock ModuleLock_;
 
+public:
     PropertyObject(const PropertyObject&) = delete;
     PropertyObject& operator=(const PropertyObject&) = delete;
     // Unregisters from the host object, releases a site that Terminate left
     // held, and frees the record.
     virtual ~PropertyObject();
 
-    // IUnknown: forwarded to the controlling object when aggregated.
-    HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
-    ULONG AddRef() noexcept override;
-    ULONG Release() noexcept override;
-
-    // The object's own interface list and reference count.
-    HRESULT InternalQueryInterface(REFIID iid, void** out) noexcept;
-    ULONG InternalAddRef() noexcept;
-    ULONG InternalRelease() noexcept;
-    // The controlling object of an aggregate (not counted; null for a plain object).
-    void SetControllingUnknown(IUnknown* outer) noexcept { Outer_ = outer; }
     // The class's marker interface, taken from the server's class table.
     void SetMarkerInterface(REFIID iid) noexcept
     {
         MarkerIid_ = iid;
         HasMarker_ = true;
     }
-    // The pointer that answers IUnknown: the same for every request.
-    IUnknown* Identity() noexcept { return static_cast<IHaxMloProperty*>(this); }
     // S_OK, or E_OUTOFMEMORY when an allocation of a constructor failed; the
     // creating code checks it before handing the object out.
     HRESULT ConstructionResult() const noexcept { return ConstructionResult_; }
-
     // IHaxMloPropertyBase
     HRESULT Initialize(IUnknown* site) noexcept override;
     HRESULT Terminate() noexcept override;
@@ -153,6 +136,9 @@ protected:
     ComPtr<IUnknown> HostObject;
 
 private:
+    friend ComObject<PropertyObject, IHaxMloProperty>;
+    // Searched after identity: the class's marker, then the base's interface.
+    void* FindInterfaceFirst(REFIID iid) noexcept;
     // Obtains host object 22 from `provider` and registers with it.
     void AttachHostObject(IHaxMloHostObjectProvider& provider) noexcept;
     // Unregisters from `HostObject` and releases it.
@@ -164,8 +150,6 @@ private:
     HRESULT GetChoicesAttribute(VARIANT* first, VARIANT* second) noexcept;
     void SendValueChanged() noexcept;
 
-    std::atomic<LONG> RefCount_{0};
-    IUnknown* Outer_ = nullptr;
     IID MarkerIid_ = GUID_NULL;
     bool HasMarker_ = false;
     HRESULT ConstructionResult_ = S_OK;

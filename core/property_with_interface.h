@@ -1,5 +1,5 @@
 // An intermediate base that adds one interface of its own to the root: the
-// interface's IUnknown methods go to the root's, and QueryInterface answers
+// interface's IUnknown methods are the root's, and QueryInterface answers
 // the interface through the root's base-interface hook.
 #pragma once
 
@@ -7,22 +7,11 @@
 
 namespace corvane::core {
 
-template <typename Interface> class PropertyWithInterface : public PropertyObject, public Interface {
-public:
-    HRESULT QueryInterface(REFIID iid, void** out) noexcept override
-    {
-        return PropertyObject::QueryInterface(iid, out);
-    }
-    ULONG AddRef() noexcept override { return PropertyObject::AddRef(); }
-    ULONG Release() noexcept override { return PropertyObject::Release(); }
-
+template <typename Interface> class PropertyWithInterface : public WithInterfaces<PropertyObject, Interface> {
 protected:
     PropertyWithInterface() noexcept = default;
 
-    void* FindBaseInterface(REFIID iid) noexcept override
-    {
-        return IsEqualIID(iid, Interface::Iid) ? static_cast<Interface*>(this) : nullptr;
-    }
+    void* FindBaseInterface(REFIID iid) noexcept override { return this->FindAddedInterface(iid); }
 };
 
 } // namespace corvane::core

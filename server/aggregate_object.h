@@ -5,34 +5,27 @@
 
 #include "server/class_table.h"
 
-#include <atomic>
-#include <cstddef>
-#include <new>
+#include <corvane/platform/com_object.h>
 
 namespace corvane::server {
 
-class AggregateObject final : public IUnknown {
+class AggregateObject final : public ComObject<AggregateObject, IUnknown> {
 public:
     // A new aggregate of the row's class for `outer`; `*out` receives its
     // own unknown at reference count 1.
     static HRESULT Create(const ClassRow& row, IUnknown* outer, void** out) noexcept;
 
-    AggregateObject(const AggregateObject&) = delete;
-    AggregateObject& operator=(const AggregateObject&) = delete;
-
-    HRESULT QueryInterface(REFIID iid, void** out) noexcept override;
-    ULONG AddRef() noexcept override;
-    ULONG Release() noexcept override;
-
 private:
-    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
-    static void operator delete(void* block) noexcept;
+    friend ComObject;
 
     AggregateObject() noexcept = default;
-    // Destroys the contained object (its destructor releases its module lock).
+    // Destroys the contained object.
     ~AggregateObject();
 
-    std::atomic<ULONG> references_{0};
+    // Every request but IUnknown goes to the contained object's list; what
+    // it hands out counts on the controlling object.
+    HRESULT QueryInterfaceAfterList(REFIID iid, void** out) noexcept;
+
     core::PropertyObject* contained_ = nullptr;
 };
 

@@ -19,8 +19,7 @@ enum class ScriptMode { Register, Unregister };
 HRESULT RunClassScript(const ClassIdentity& identity, ScriptMode mode) noexcept
 {
     ComPtr<IRegistrar> registrar;
-    CORVANE_RETURN_IF_FAILED(
-        CoCreateInstance(CLSID_Registrar, nullptr, CLSCTX_INPROC_SERVER, IID_IRegistrar, registrar.OutVoid()));
+    CORVANE_RETURN_IF_FAILED(CreateInstance(CLSID_Registrar, nullptr, CLSCTX_INPROC_SERVER, &registrar));
     OLECHAR path[kModulePathCapacity];
     if (ReadModulePath(path) == 0) {
         return E_FAIL;

@@ -93,7 +93,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     }
     *out = nullptr;
     corvane::ComPtr<IClassFactory> factory;
-    CORVANE_RETURN_IF_FAILED(CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, factory.OutVoid()));
+    CORVANE_RETURN_IF_FAILED(corvane::GetClassObject(clsid, context, &factory));
     if (!factory) {
         return E_NOINTERFACE;
     }

@@ -5,46 +5,28 @@
 #include "script_sources.h"
 #include "script_syntax.h"
 
-#include <corvane/platform/alloc.h>
 #include <corvane/platform/com.h>
+#include <corvane/platform/com_object.h>
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/registrar.h>
 
-#include <atomic>
 #include <new>
 
 namespace corvane::registrar {
 namespace {
 
-class Registrar final : public IRegistrar {
+class Registrar final : public ComObject<Registrar, IRegistrar> {
 public:
     static HRESULT Create(REFIID iid, void** out) noexcept
     {
-        void* memory = CorvaneAlloc(sizeof(Registrar));
-        if (!memory) {
+        auto* registrar = new (std::nothrow) Registrar;
+        if (!registrar) {
             return E_OUTOFMEMORY;
         }
-        auto* registrar = new (memory) Registrar;
         registrar->AddRef();
         const HRESULT hr = registrar->QueryInterface(iid, out);
         registrar->Release();
         return hr;
-    }
-
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        return AnswerQueryInterface(static_cast<IRegistrar*>(this),
-                                    IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IRegistrar), out);
-    }
-    ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-    ULONG Release() override
-    {
-        const ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0) {
-            this->~Registrar();
-            CorvaneFree(this);
-        }
-        return left;
     }
 
     HRESULT AddReplacement(LPCOLESTR key, LPCOLESTR item) override
@@ -85,6 +67,7 @@ public:
     }
 
 private:
+    friend ComObject;
     Registrar() = default;
     ~Registrar() = default;
 
@@ -141,20 +124,15 @@ private:
         return Resource(moduleFile, id, type, mode);
     }
 
-    std::atomic<ULONG> refs_{0};
     Replacements replacements_;
 };
 
-// One class object for the process; it is never freed, so it keeps no count.
-class RegistrarFactory final : public IClassFactory {
+// One class object for the process, a static object: it holds a first
+// reference of its own, never released, so its count never reaches 0.
+class RegistrarFactory final : public ComObject<RegistrarFactory, IClassFactory> {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        return AnswerQueryInterface(static_cast<IClassFactory*>(this),
-                                    IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory), out);
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
+    RegistrarFactory() noexcept { AddRef(); }
+
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override
     {
         if (!out) {

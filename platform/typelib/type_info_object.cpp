@@ -60,8 +60,14 @@ TypeInfoObject::~TypeInfoObject()
 
 HRESULT TypeInfoObject::Create(TypeLibObject* lib, std::uint32_t index, ITypeInfo** out) noexcept
 {
-    *out = NewObject<TypeInfoObject>(lib, index);
-    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+    auto* info = new (std::nothrow) TypeInfoObject(lib, index);
+    if (info == nullptr) {
+        *out = nullptr;
+        return E_OUTOFMEMORY;
+    }
+    info->AddRef();
+    *out = info;
+    return S_OK;
 }
 
 HRESULT TypeInfoObject::GetTypeAttr(TYPEATTR** attr)

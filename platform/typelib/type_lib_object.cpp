@@ -64,10 +64,11 @@ HRESULT DocumentTypeInfo(const MsftImage& image, std::uint32_t index, BSTR* name
 HRESULT TypeLibObject::Create(ByteBuffer bytes, ITypeLib** out) noexcept
 {
     *out = nullptr;
-    TypeLibObject* lib = NewObject<TypeLibObject>();
+    auto* lib = new (std::nothrow) TypeLibObject();
     if (lib == nullptr) {
         return E_OUTOFMEMORY;
     }
+    lib->AddRef();
     const HRESULT hr = lib->image_.Load(static_cast<ByteBuffer&&>(bytes));
     if (Failed(hr)) {
         lib->Release();

@@ -3,61 +3,14 @@
 
 #include "platform/typelib/msft_image.h"
 
-#include <corvane/platform/alloc.h>
+#include <corvane/platform/com_object.h>
 #include <corvane/platform/typelib.h>
 
-#include <atomic>
-#include <new>
 #include <string_view>
 
 namespace corvane::detail {
 
-// Objects of the platform live in platform-allocator memory, so fault
-// injection reaches their creation.
-template <class T, class... Args> T* NewObject(Args&&... args) noexcept
-{
-    void* memory = CorvaneAlloc(sizeof(T));
-    return memory != nullptr ? new (memory) T(static_cast<Args&&>(args)...) : nullptr;
-}
-
-// Reference counting and QueryInterface of an object that serves one
-// interface; the last Release destroys and frees it.
-template <class Derived, class Interface, const IID& kIid> class SingleInterfaceObject : public Interface {
-public:
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        if (out == nullptr) {
-            return E_POINTER;
-        }
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIid)) {
-            *out = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0) {
-            Derived* self = static_cast<Derived*>(this);
-            self->~Derived();
-            CorvaneFree(self);
-        }
-        return left;
-    }
-
-protected:
-    SingleInterfaceObject() noexcept = default;
-    ~SingleInterfaceObject() = default;
-
-private:
-    std::atomic<ULONG> refs_{1};
-};
-
-class TypeLibObject final : public SingleInterfaceObject<TypeLibObject, ITypeLib, IID_ITypeLib> {
+class TypeLibObject final : public ComObject<TypeLibObject, ITypeLib> {
 public:
     // Checks `bytes` and wraps them; *out holds one reference.
     static HRESULT Create(ByteBuffer bytes, ITypeLib** out) noexcept;
@@ -75,15 +28,14 @@ public:
     void ReleaseTLibAttr(TLIBATTR* attr) override;
 
 private:
-    template <class T, class... Args> friend T* NewObject(Args&&... args) noexcept;
-    friend SingleInterfaceObject;
+    friend ComObject;
     TypeLibObject() noexcept = default;
     ~TypeLibObject() = default;
 
     MsftImage image_;
 };
 
-class TypeInfoObject final : public SingleInterfaceObject<TypeInfoObject, ITypeInfo, IID_ITypeInfo> {
+class TypeInfoObject final : public ComObject<TypeInfoObject, ITypeInfo> {
 public:
     // *out holds one reference and keeps `lib` alive.
     static HRESULT Create(TypeLibObject* lib, std::uint32_t index, ITypeInfo** out) noexcept;
@@ -110,8 +62,7 @@ public:
     void ReleaseVarDesc(VARDESC* desc) override;
 
 private:
-    template <class T, class... Args> friend T* NewObject(Args&&... args) noexcept;
-    friend SingleInterfaceObject;
+    friend ComObject;
     TypeInfoObject(TypeLibObject* lib, std::uint32_t index) noexcept;
     ~TypeInfoObject();
 

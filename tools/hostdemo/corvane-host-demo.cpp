@@ -30,6 +30,7 @@ namespace {
 using corvane::Bstr;
 using corvane::BstrView;
 using corvane::ComPtr;
+using corvane::CreateInstance;
 using corvane::Variant;
 using corvane::tools::FormatHresult;
 using corvane::tools::PrintInprocClasses;
@@ -124,7 +125,7 @@ int RoundTrip(const std::string& progId, const std::string& valueText)
     bool ok = true;
     {
         ComPtr<IHaxMloProperty> property;
-        if (!Report(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IHaxMloProperty, property.OutVoid()),
+        if (!Report(CreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, &property),
                     "CoCreateInstance IHaxMloProperty")) {
             return 1;
         }

@@ -46,6 +46,7 @@ inline constexpr LONG StatusRejectedFirst = 128;
 
 // What every property object answers, in both module builds.
 struct IHaxMloPropertyBase : IUnknown {
+    static constexpr IID Iid = IID_IHaxMloPropertyBase;
     virtual HRESULT Initialize(IUnknown* site) = 0;
     virtual HRESULT Terminate() = 0;
     virtual HRESULT GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT* status) = 0;
@@ -69,6 +70,8 @@ protected:
 
 // The full interface of the version-2 build: attributes, choices and values.
 struct IHaxMloProperty : IHaxMloPropertyBase {
+    static constexpr IID Iid = IID_IHaxMloProperty;
+    using Parent = IHaxMloPropertyBase;
     virtual HRESULT GetAttribute(LONG code, LONG reserved, VARIANT* first, VARIANT* second) = 0;
     virtual HRESULT SetAttribute(LONG code, VARIANT* first, VARIANT* second) = 0;
     virtual HRESULT GetValue(VARIANT* value) = 0;

@@ -1,6 +1,7 @@
 // GUID texts, ProgIDs and activation of in-process servers.
 #pragma once
 
+#include <corvane/platform/com_ptr.h>
 #include <corvane/platform/hresult_codes.h>
 #include <corvane/platform/types.h>
 #include <corvane/platform/unknown.h>
@@ -59,6 +60,16 @@ using DllRegisterServerFn = HRESULT (*)();
 using DllUnregisterServerFn = HRESULT (*)();
 
 namespace corvane {
+
+// CoCreateInstance and CoGetClassObject for interface T, by T's identifier.
+template <typename T> HRESULT CreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, ComPtr<T>* out) noexcept
+{
+    return CoCreateInstance(clsid, outer, context, T::Iid, out->OutVoid());
+}
+template <typename T> HRESULT GetClassObject(REFCLSID clsid, DWORD context, ComPtr<T>* out) noexcept
+{
+    return CoGetClassObject(clsid, context, nullptr, T::Iid, out->OutVoid());
+}
 
 // QueryInterface's answer for an object that offers `self` when `offered`:
 // E_POINTER for a null out pointer; else `self` AddRef'd with S_OK, or null

@@ -68,6 +68,28 @@ public:
         return p_->QueryInterface(iid, out->OutVoid());
     }
 
+    // QueryInterface of this pointer for interface U, by U's identifier. A
+    // refusal leaves `*out` null, whatever the object wrote into it.
+    template <typename U> HRESULT Query(ComPtr<U>* out) const noexcept
+    {
+        out->Reset();
+        if (!p_) {
+            return E_POINTER;
+        }
+        const HRESULT hr = p_->QueryInterface(U::Iid, out->OutVoid());
+        if (Failed(hr)) {
+            out->Detach();
+        }
+        return hr;
+    }
+    // The same, as a pointer that is null when the object refuses.
+    template <typename U> ComPtr<U> TryQuery() const noexcept
+    {
+        ComPtr<U> found;
+        Query(&found);
+        return found;
+    }
+
 private:
     T* p_ = nullptr;
 };

@@ -23,6 +23,7 @@ inline constexpr CLSID CLSID_Registrar = {0x44EC053A, 0x400F, 0x11D0, {0x9D, 0xC
 inline constexpr IID IID_IRegistrar = {0x44EC053B, 0x400F, 0x11D0, {0x9D, 0xCD, 0x00, 0xA0, 0xC9, 0x03, 0x91, 0xD3}};
 
 struct IRegistrar : IUnknown {
+    static constexpr IID Iid = IID_IRegistrar;
     virtual HRESULT AddReplacement(LPCOLESTR key, LPCOLESTR item) = 0;
     virtual HRESULT ClearReplacements() = 0;
     virtual HRESULT ResourceRegisterSz(LPCOLESTR moduleFile, LPCOLESTR resourceId, LPCOLESTR resourceType) = 0;

@@ -224,6 +224,7 @@ struct ITypeLib;
 struct ITypeComp;
 
 struct ITypeInfo : IUnknown {
+    static constexpr IID Iid = IID_ITypeInfo;
     virtual HRESULT GetTypeAttr(TYPEATTR** attr) = 0;
     virtual HRESULT GetTypeComp(ITypeComp** comp) = 0;
     virtual HRESULT GetFuncDesc(UINT index, FUNCDESC** desc) = 0;
@@ -251,6 +252,7 @@ protected:
 };
 
 struct ITypeLib : IUnknown {
+    static constexpr IID Iid = IID_ITypeLib;
     virtual UINT GetTypeInfoCount() = 0;
     virtual HRESULT GetTypeInfo(UINT index, ITypeInfo** info) = 0;
     virtual HRESULT GetTypeInfoType(UINT index, TYPEKIND* kind) = 0;

@@ -12,6 +12,7 @@ inline constexpr IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 
 inline constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 struct IUnknown {
+    static constexpr IID Iid = IID_IUnknown;
     virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
@@ -24,6 +25,7 @@ protected:
 };
 
 struct IClassFactory : IUnknown {
+    static constexpr IID Iid = IID_IClassFactory;
     virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) = 0;
     virtual HRESULT LockServer(BOOL lock) = 0;
 
@@ -37,6 +39,7 @@ struct EXCEPINFO;
 struct VARIANT;
 
 struct IDispatch : IUnknown {
+    static constexpr IID Iid = IID_IDispatch;
     virtual HRESULT GetTypeInfoCount(UINT* count) = 0;
     virtual HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) = 0;
     virtual HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) = 0;

@@ -1,0 +1,209 @@
+// How a COM object is made: one template over the implementing class and
+// the interfaces it serves. It gives the object platform-allocator memory
+// (so fault injection reaches every creation), an atomic reference count and
+// a QueryInterface generated from the interface list.
+//
+//     class Thing final : public ComObject<Thing, IThing, IOther> { ... };
+//     Thing* thing = new (std::nothrow) Thing();   // count 0
+//
+// QueryInterface answers IUnknown with the first interface of the list (the
+// object's identity, the same pointer for every request), then searches the
+// list in the order given; an interface that names a `Parent` interface
+// answers the parent's identifier as well. The implementing class may shadow
+// these hooks (public, or private with the template as a friend):
+//
+//   void* FindInterfaceFirst(REFIID)        searched before the list; null if none
+//   HRESULT QueryInterfaceAfterList(REFIID, void**)
+//                                           asked when the list has no entry
+//   auto LockReferenceCount()               held around each count change
+//   void CountRaisedTo(ULONG)               the new count after AddRef, and
+//   void CountLoweredTo(ULONG)              after Release, under that lock
+//
+// The last Release destroys the object (through its virtual destructor when
+// the implementing class has one) and frees its memory.
+#pragma once
+
+#include <corvane/platform/alloc.h>
+#include <corvane/platform/unknown.h>
+
+#include <atomic>
+#include <cstddef>
+#include <new>
+#include <type_traits>
+
+namespace corvane {
+
+namespace detail {
+
+// True when interface I (or one of its named parents) has identifier `iid`.
+template <typename I> constexpr bool InterfaceAnswers(REFIID iid) noexcept
+{
+    if (IsEqualIID(iid, I::Iid)) {
+        return true;
+    }
+    if constexpr (requires { typename I::Parent; }) {
+        return InterfaceAnswers<typename I::Parent>(iid);
+    } else {
+        return false;
+    }
+}
+
+// An interface must declare an identifier of its own, not inherit IUnknown's.
+template <typename I> constexpr bool HasOwnIid() noexcept
+{
+    return std::is_same_v<I, IUnknown> || !IsEqualIID(I::Iid, IUnknown::Iid);
+}
+
+template <typename First, typename...> struct FirstOf {
+    using type = First;
+};
+
+struct NoCountLock {};
+
+} // namespace detail
+
+// The interface pointer of `self` for `iid` among `Interfaces`, in list
+// order, without AddRef; null when none answers it.
+template <typename... Interfaces, typename Self> void* FindListedInterface(Self* self, REFIID iid) noexcept
+{
+    void* found = nullptr;
+    // Left to right, stopping at the first match.
+    static_cast<void>(
+        ((detail::InterfaceAnswers<Interfaces>(iid) ? (found = static_cast<Interfaces*>(self), true) : false) || ...));
+    return found;
+}
+
+template <typename Derived, typename... Interfaces> class ComObject : public Interfaces... {
+    static_assert(sizeof...(Interfaces) > 0, "a COM object serves at least one interface");
+    static_assert((detail::HasOwnIid<Interfaces>() && ...), "every interface declares its own Iid");
+    using Primary = typename detail::FirstOf<Interfaces...>::type;
+
+public:
+    // Objects are created only with `new (std::nothrow)`.
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CorvaneAlloc(size); }
+    static void* operator new(std::size_t size) = delete;
+    static void operator delete(void* block) noexcept { CorvaneFree(block); }
+    static void operator delete(void* block, const std::nothrow_t&) noexcept { CorvaneFree(block); }
+
+    ComObject(const ComObject&) = delete;
+    ComObject& operator=(const ComObject&) = delete;
+
+    HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return InternalQueryInterface(iid, out); }
+    ULONG AddRef() noexcept override { return InternalAddRef(); }
+    ULONG Release() noexcept override { return InternalRelease(); }
+
+    // The object's own interface list and count, whatever the IUnknown
+    // methods above are made to do.
+    HRESULT InternalQueryInterface(REFIID iid, void** out) noexcept
+    {
+        if (out == nullptr) {
+            return E_POINTER;
+        }
+        *out = nullptr;
+        void* found = IsEqualIID(iid, IID_IUnknown) ? Identity() : Self()->FindInterfaceFirst(iid);
+        if (found == nullptr) {
+            found = FindListedInterface<Interfaces...>(this, iid);
+        }
+        if (found == nullptr) {
+            return Self()->QueryInterfaceAfterList(iid, out);
+        }
+        // Counted as the interface counts: on the controlling object of an aggregate.
+        Identity()->AddRef();
+        *out = found;
+        return S_OK;
+    }
+    ULONG InternalAddRef() noexcept
+    {
+        [[maybe_unused]] const auto guard = Self()->LockReferenceCount();
+        const ULONG count = references_.fetch_add(1, std::memory_order_relaxed) + 1;
+        Self()->CountRaisedTo(count);
+        return count;
+    }
+    ULONG InternalRelease() noexcept
+    {
+        ULONG count = 0;
+        {
+            [[maybe_unused]] const auto guard = Self()->LockReferenceCount();
+            count = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+            Self()->CountLoweredTo(count);
+        }
+        if (count == 0) {
+            delete Self();
+        }
+        return count;
+    }
+
+    // The pointer that answers IUnknown: the same for every request.
+    IUnknown* Identity() noexcept { return static_cast<Primary*>(this); }
+
+protected:
+    ComObject() noexcept = default;
+    ~ComObject() = default;
+
+    // Default hooks; the implementing class shadows those it needs.
+    void* FindInterfaceFirst(REFIID) noexcept { return nullptr; }
+    HRESULT QueryInterfaceAfterList(REFIID, void**) noexcept { return E_NOINTERFACE; }
+    detail::NoCountLock LockReferenceCount() noexcept { return {}; }
+    void CountRaisedTo(ULONG) noexcept {}
+    void CountLoweredTo(ULONG) noexcept {}
+
+private:
+    Derived* Self() noexcept { return static_cast<Derived*>(this); }
+
+    std::atomic<ULONG> references_{0};
+};
+
+// A COM object that can be contained in an aggregate: while a controlling
+// object is set, the IUnknown methods of every interface go to it, and a
+// request it refuses falls back to the object's own list (unless the
+// controlling object is this object itself, which would only repeat it).
+// The aggregate's inner unknown uses the Internal methods.
+template <typename Derived, typename... Interfaces>
+class AggregatableComObject : public ComObject<Derived, Interfaces...> {
+    using Base = ComObject<Derived, Interfaces...>;
+
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) noexcept override
+    {
+        if (outer_ == nullptr) {
+            return Base::InternalQueryInterface(iid, out);
+        }
+        HRESULT hr = outer_->QueryInterface(iid, out);
+        if (Failed(hr) && outer_ != Base::Identity()) {
+            hr = Base::InternalQueryInterface(iid, out);
+        }
+        return hr;
+    }
+    ULONG AddRef() noexcept override { return outer_ != nullptr ? outer_->AddRef() : Base::InternalAddRef(); }
+    ULONG Release() noexcept override { return outer_ != nullptr ? outer_->Release() : Base::InternalRelease(); }
+
+    // The controlling object of an aggregate (not counted; null for a plain object).
+    void SetControllingUnknown(IUnknown* outer) noexcept { outer_ = outer; }
+
+protected:
+    AggregatableComObject() noexcept = default;
+    ~AggregatableComObject() = default;
+
+private:
+    IUnknown* outer_ = nullptr;
+};
+
+// A class made with ComObject that serves further interfaces: their
+// IUnknown methods are those of `Base`, which finds them through
+// `FindAddedInterface`.
+template <typename Base, typename... Added> class WithInterfaces : public Base, public Added... {
+    static_assert((detail::HasOwnIid<Added>() && ...), "every interface declares its own Iid");
+
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) noexcept override { return Base::QueryInterface(iid, out); }
+    ULONG AddRef() noexcept override { return Base::AddRef(); }
+    ULONG Release() noexcept override { return Base::Release(); }
+
+protected:
+    WithInterfaces() noexcept = default;
+
+    // The added interface for `iid`, without AddRef; null when none answers it.
+    void* FindAddedInterface(REFIID iid) noexcept { return FindListedInterface<Added...>(this, iid); }
+};
+
+} // namespace corvane
