@@ -10,13 +10,15 @@
 #include <corvane/platform/com_ptr.h>
 #include <corvane/platform/variant.h>
 
+#include <utility>
+
 struct IHaxMloHostObjectProvider;
 
 namespace corvane::core {
 
 class PropertyObject : public AggregatableComObject<PropertyObject, IHaxMloProperty> {
-    // Held from the start of construction to the end of destruction
-    // (declared first, so it is constructed first and destroyed last).
+    // Held from the start of construction until after the memory is freed
+    // (declared first, so it is constructed first).
     ModuleLock ModuleLock_;
 
 public:
@@ -35,6 +37,11 @@ public:
     // S_OK, or E_OUTOFMEMORY when an allocation of a constructor failed; the
     // creating code checks it before handing the object out.
     HRESULT ConstructionResult() const noexcept { return ConstructionResult_; }
+    // The object's module lock, taken out by the last Release (its own, or
+    // that of the aggregate containing it) before destruction, so that the
+    // count drops only after the memory is freed.
+    ModuleLock TakeModuleLock() noexcept { return std::move(ModuleLock_); }
+
     // IHaxMloPropertyBase
     HRESULT Initialize(IUnknown* site) noexcept override;
     HRESULT Terminate() noexcept override;

@@ -33,4 +33,9 @@ HRESULT AggregateObject::QueryInterfaceAfterList(REFIID iid, void** out) noexcep
     return contained_->InternalQueryInterface(iid, out);
 }
 
+core::ModuleLock AggregateObject::TakeModuleLock() noexcept
+{
+    return contained_->TakeModuleLock();
+}
+
 } // namespace corvane::server

@@ -25,6 +25,8 @@ private:
     // Every request but IUnknown goes to the contained object's list; what
     // it hands out counts on the controlling object.
     HRESULT QueryInterfaceAfterList(REFIID iid, void** out) noexcept;
+    // The contained object's module lock outlasts the wrapper's memory.
+    core::ModuleLock TakeModuleLock() noexcept;
 
     core::PropertyObject* contained_ = nullptr;
 };

@@ -2,6 +2,8 @@
 #include "core/module_lock.h"
 #include "tests/core/property_fixture.h"
 
+#include <corvane/platform/alloc.h>
+
 #include <gmock/gmock.h>
 
 namespace corvane::test {
@@ -178,6 +180,29 @@ TEST(ModuleLockTest, EachLiveObjectHoldsTheModule)
     core::LockModule();
     EXPECT_EQ(core::ModuleLockCount(), before + 1);
     core::UnlockModule();
+    EXPECT_EQ(core::ModuleLockCount(), before);
+}
+
+// Records the module lock count at the moment its memory is freed.
+class FreeWatchingProperty : public TestProperty {
+public:
+    static void operator delete(void* block) noexcept
+    {
+        locksAtFree = core::ModuleLockCount();
+        CorvaneFree(block);
+    }
+
+    static inline LONG locksAtFree = -1;
+};
+
+TEST(ModuleLockTest, LastReleaseUnlocksOnlyAfterTheMemoryIsFreed)
+{
+    const LONG before = core::ModuleLockCount();
+    auto object = NewProperty<FreeWatchingProperty>();
+    ASSERT_TRUE(object);
+    object.Reset();
+    // Nothing of the object is left when the module may go.
+    EXPECT_EQ(FreeWatchingProperty::locksAtFree, before + 1);
     EXPECT_EQ(core::ModuleLockCount(), before);
 }
 

@@ -18,9 +18,14 @@
 //   auto LockReferenceCount()               held around each count change
 //   void CountRaisedTo(ULONG)               the new count after AddRef, and
 //   void CountLoweredTo(ULONG)              after Release, under that lock
+//   auto TakeModuleLock()                   moved out of the object before its
+//                                           final destruction and released only
+//                                           after its memory is freed
 //
 // The last Release destroys the object (through its virtual destructor when
-// the implementing class has one) and frees its memory.
+// the implementing class has one) and frees its memory; the module lock
+// taken out of it goes last, so that no code of the object's module runs
+// after the module may be unloaded but the return to the caller.
 #pragma once
 
 #include <corvane/platform/alloc.h>
@@ -59,6 +64,7 @@ template <typename First, typename...> struct FirstOf {
 };
 
 struct NoCountLock {};
+struct NoModuleLock {};
 
 } // namespace detail
 
@@ -128,7 +134,7 @@ public:
             Self()->CountLoweredTo(count);
         }
         if (count == 0) {
-            delete Self();
+            Destroy(Self());
         }
         return count;
     }
@@ -146,9 +152,17 @@ protected:
     detail::NoCountLock LockReferenceCount() noexcept { return {}; }
     void CountRaisedTo(ULONG) noexcept {}
     void CountLoweredTo(ULONG) noexcept {}
+    detail::NoModuleLock TakeModuleLock() noexcept { return {}; }
 
 private:
     Derived* Self() noexcept { return static_cast<Derived*>(this); }
+
+    static void Destroy(Derived* self) noexcept
+    {
+        // Destroyed last, after the memory is freed.
+        [[maybe_unused]] const auto moduleLock = self->TakeModuleLock();
+        delete self;
+    }
 
     std::atomic<ULONG> references_{0};
 };
