@@ -174,6 +174,7 @@ FakeItem& FakeHost::AddItem(ULONG id, std::u16string name)
     itemName.bstrVal = SysAllocStringLen(item.name().data(), static_cast<UINT>(item.name().size()));
     item.SetValue(IHaxMloHostItemProperties::ItemName, itemName);
     VariantClear(&itemName);
+    item.SetMaster(false);
     return item;
 }
 

@@ -45,7 +45,8 @@ Variant NullArray(VARTYPE vt);
 using OutArgument = std::variant<VARIANT*, BSTR*, LONG*, ULONG*, IUnknown**>;
 
 // An item of the host's item list, with its numbered property objects.
-// AddItem gives it property 1, its name, as a fake property object.
+// AddItem gives it fake property objects for its name (property 1) and for
+// following no master (properties 8 and 16).
 class FakeItem {
 public:
     FakeItem(ULONG id, std::u16string name, FakeHost& host);

@@ -24,7 +24,8 @@ public:
 
     HRESULT GetValue(VARIANT* value) override
     {
-        const HRESULT set = host_.Record(owner().Name() + ".GetValue", "");
+        const std::string method = owner().Name() + ".GetValue";
+        const HRESULT set = host_.Record(method, "");
         if (set != S_OK) {
             return set;
         }
@@ -32,7 +33,7 @@ public:
             return E_FAIL;
         }
         VariantInit(value);
-        return VariantCopy(value, &property_.value());
+        return host_.Finish(method, VariantCopy(value, &property_.value()), {value});
     }
 
     HRESULT Initialize(IUnknown*) override { return E_NOTIMPL; }

@@ -1,6 +1,7 @@
 // A property object of the fake host (an item's numbered property): its
 // IHaxMloProperty answers GetValue with a copy of the value the test sets,
-// logged as "<name>.GetValue()" and failing as FailCall says; every other
+// logged as "<name>.GetValue()", with the failures and odd answers set for
+// "<name>.GetValue"; every other
 // method answers E_NOTIMPL. Its references are counted like the host's.
 #pragma once
 
