@@ -13,15 +13,6 @@ namespace {
 
 using host::QueryHostInterface;
 
-// A failed call hands out nothing: whatever it wrote is not ours to release.
-HRESULT KeepOnSuccess(HRESULT hr, ComPtr<IUnknown>& out) noexcept
-{
-    if (Failed(hr)) {
-        out.Detach();
-    }
-    return hr;
-}
-
 // A failed call leaves nothing behind in its VARIANTs, whatever it wrote.
 HRESULT ClearOnFailure(HRESULT hr, Variant& first, Variant* second = nullptr) noexcept
 {
@@ -40,7 +31,8 @@ HRESULT GetListedItem(IUnknown* list, ULONG id, ComPtr<IUnknown>* item) noexcept
     if (Failed(QueryHostInterface(list, &items))) {
         return E_FAIL;
     }
-    return KeepOnSuccess(items->GetItem(id, item->Out()), *item);
+    // Whatever a failing call wrote is released with `item`.
+    return items->GetItem(id, item->Out());
 }
 
 bool ReadsAsTrue(const VARIANT& value) noexcept
@@ -57,7 +49,7 @@ HRESULT ReadItemProperty(IUnknown* item, LONG number, Variant* value) noexcept
         return E_FAIL;
     }
     ComPtr<IUnknown> object;
-    CORVANE_RETURN_IF_FAILED(KeepOnSuccess(properties->GetPropertyObject(number, object.Out()), object));
+    CORVANE_RETURN_IF_FAILED(properties->GetPropertyObject(number, object.Out()));
     ComPtr<IHaxMloProperty> property;
     if (Failed(QueryHostInterface(object.get(), IID_IHaxMloProperty, &property))) {
         return E_FAIL;
@@ -84,7 +76,7 @@ HRESULT GetItemList(IUnknown* site, ComPtr<IUnknown>* list) noexcept
     if (Failed(QueryHostInterface(site, &channel))) {
         return E_FAIL;
     }
-    return KeepOnSuccess(channel->GetItemList(list->Out()), *list);
+    return channel->GetItemList(list->Out());
 }
 
 HRESULT ListOtherItems(IUnknown* site, IUnknown* list, OtherItems* others) noexcept

@@ -2,7 +2,8 @@
 // site), the channel's item list, and the numbered property objects of an
 // item. Nothing is cached: every answer is asked afresh, and every interface
 // obtained is released before the function returns. A host interface that is
-// not answered gives E_FAIL; a failing host call is returned unchanged.
+// not answered gives E_FAIL; a failing host call is returned unchanged, and
+// whatever it wrote into an out argument is released.
 #pragma once
 
 #include <corvane/platform/bstr.h>
