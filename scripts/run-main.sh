@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job: builds the release preset, installs it into ./_install,
 # registers the installed property library into a registry of its own in
-# that prefix, lists its classes and creates and uses property objects the
-# way a host does (by ProgID, through the platform's activation).
+# that prefix, then checks and formats the bundled example configuration
+# with corvane-config. The example holds accepted and rejected lines, so
+# the check must end with exit status 1; anything else fails this script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
@@ -15,11 +16,26 @@ cmake --install build/release --prefix "$prefix"
 export CORVANE_REGISTRY="$prefix/var/registry.reg"
 mkdir -p "$(dirname "$CORVANE_REGISTRY")"
 rm -f "$CORVANE_REGISTRY"
+example=examples/plant.toml
 
-echo "== the platform's values"
-"$prefix/bin/corvane-demo"
+echo "== registering the property library"
+"$prefix/bin/corvane-regsvr" "$prefix/lib/corvane/v2/CorvaneProperties.dll"
 echo
-echo "== the property library, used by a host"
-"$prefix/bin/corvane-host-demo"
+echo "== corvane-config check $example"
+status=0
+"$prefix/bin/corvane-config" check "$example" || status=$?
+if [ "$status" -ne 1 ]; then
+    echo "run-main: check ended with exit status $status; the example must give 1" >&2
+    exit 1
+fi
+echo "(exit status 1: the example holds rejected lines, as it should)"
+echo
+echo "== corvane-config format $example"
+status=0
+"$prefix/bin/corvane-config" format "$example" || status=$?
+if [ "$status" -ne 1 ]; then
+    echo "run-main: format ended with exit status $status; the example must give 1" >&2
+    exit 1
+fi
 echo
 echo "Registry written to $CORVANE_REGISTRY"

@@ -3,7 +3,8 @@
 # machine lacks. Does nothing when everything is there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev binutils pkg-config)
+packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev binutils pkg-config
+          libtomlplusplus-dev libcli11-dev nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,196 @@
+// The COM objects of the reference host: the site of each item, the item
+// lists, host object 22 and the follow-a-master switch of each item.
+#pragma once
+
+#include <corvane/core/property_interfaces.h>
+#include <corvane/host/host_interfaces.h>
+#include <corvane/host/reference/reference_host.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace corvane::host::reference {
+
+// A-Z folded to a-z, as the platform compares names.
+std::u16string FoldName(std::u16string_view name);
+
+// Reference counting of an object the host owns: the count only tells how
+// many references property objects hold.
+class HostCounted {
+public:
+    LONG References() const noexcept { return references_.load(); }
+
+protected:
+    ULONG AddReference() noexcept { return static_cast<ULONG>(++references_); }
+    ULONG DropReference() noexcept { return static_cast<ULONG>(--references_); }
+
+private:
+    std::atomic<LONG> references_{0};
+};
+
+#define CORVANE_HOST_COUNTED                                                                                           \
+    ULONG AddRef() override                                                                                            \
+    {                                                                                                                  \
+        return AddReference();                                                                                         \
+    }                                                                                                                  \
+    ULONG Release() override                                                                                           \
+    {                                                                                                                  \
+        return DropReference();                                                                                        \
+    }
+
+class HostRegistry final : public IHaxMloHostPropertyRegistry, public HostCounted {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    CORVANE_HOST_COUNTED
+    HRESULT RegisterProperty() override;
+    HRESULT UnregisterProperty() override;
+    LONG Registered() const noexcept { return registered_; }
+
+private:
+    LONG registered_ = 0;
+};
+
+// Property number 8: answers the value and applicability a switch answers.
+class FollowSwitch final : public IHaxMloProperty, public HostCounted {
+public:
+    explicit FollowSwitch(bool on) noexcept : on_(on) {}
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    CORVANE_HOST_COUNTED
+    HRESULT Initialize(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT Terminate() override { return S_OK; }
+    HRESULT GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT* status) override;
+    HRESULT SetValueAndNotify(VARIANT*, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT ParseAssignment(BSTR*, BSTR*, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT MatchName(BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetAssignmentText(BSTR*) override { return S_OK; }
+    HRESULT RevalidateValue(LONG*) override { return E_NOTIMPL; }
+    HRESULT QueryExtraA(void*) override { return E_NOTIMPL; }
+    HRESULT QueryExtraB(void*) override { return E_NOTIMPL; }
+    HRESULT QueryExtraC(void*) override { return E_NOTIMPL; }
+    HRESULT QueryExtraD(LONG, void*) override { return E_NOTIMPL; }
+    HRESULT QueryExtraE(LONG, void*) override { return E_NOTIMPL; }
+    HRESULT QueryExtraF(LONG*) override { return E_NOTIMPL; }
+    HRESULT QueryExtraG(void*) override { return E_NOTIMPL; }
+    HRESULT QueryExtraH(void*, void*, void*) override { return E_NOTIMPL; }
+    HRESULT GetAttribute(LONG code, LONG reserved, VARIANT* first, VARIANT* second) override;
+    HRESULT SetAttribute(LONG, VARIANT*, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT GetValue(VARIANT* value) override;
+    HRESULT SetIndex(ULONG) override { return S_OK; }
+    HRESULT PutValue(VARIANT*, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT AddChoice(const OLECHAR*, VARIANT) override { return E_NOTIMPL; }
+
+private:
+    bool on_;
+};
+
+// The items of one parent: channels, or the devices of a channel. Owns them.
+class ItemList final : public IHaxMloHostItemList, public HostCounted {
+public:
+    explicit ItemList(ReferenceHost& host) noexcept : host_(host) {}
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    CORVANE_HOST_COUNTED
+    HRESULT GetItem(ULONG id, IUnknown** item) override;
+    HRESULT GetItemNamesAndIds(VARIANT* names, VARIANT* ids) override;
+    HRESULT GetItemIds(VARIANT* ids) override;
+
+    HostItem& Add(std::unique_ptr<HostItem> item);
+    void Clear();
+    LONG OutstandingReferences() const noexcept;
+
+    // Name reservation among the list's items: false when another item
+    // holds the name (folded) or the host keeps it for itself.
+    bool Reserve(HostItem& item, std::u16string_view name);
+    void Release(HostItem& item, std::u16string_view name);
+
+private:
+    ReferenceHost& host_;
+    std::vector<std::unique_ptr<HostItem>> items_;
+    std::unordered_map<ULONG, HostItem*> byId_;
+    std::unordered_map<std::u16string, HostItem*> names_; // folded name -> holder
+};
+
+class HostItem final : public IHaxMloHostObjectProvider,
+                       public IHaxMloHostValueChangeSink,
+                       public IHaxMloHostSettings,
+                       public IHaxMloHostDeviceAddressing,
+                       public IHaxMloHostItem,
+                       public IHaxMloHostPorts,
+                       public IHaxMloHostPortAccess,
+                       public IHaxMloHostDeviceSettings,
+                       public IHaxMloHostChannel,
+                       public IHaxMloHostItemProperties,
+                       public IHaxMloHostItemIdentity,
+                       public IHaxMloHostNameCheck,
+                       public IHaxMloHostValidatorSource,
+                       public HostCounted {
+public:
+    HostItem(ReferenceHost& host, ItemList& siblings, HostItem* parent, ULONG id, std::u16string name,
+             bool followsMaster, std::optional<std::uint32_t> registerCount);
+    ~HostItem();
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    CORVANE_HOST_COUNTED
+
+    // Host object provider
+    HRESULT GetHostObject(LONG number, IUnknown** object) override;
+    // Change notifications
+    HRESULT ValueChanged(ULONG index, VARIANT value) override;
+    // Settings
+    HRESULT GetSetting(LONG group, LONG reserved, LONG setting, VARIANT* value, VARIANT* status) override;
+    // Addressing
+    HRESULT GetRegisterCount(LONG reserved, ULONG* count) override;
+    HRESULT CheckAddress(BSTR address, LONG* valid) override;
+    // The owning item and its name
+    HRESULT GetItemId(ULONG* id) override;
+    HRESULT GetNameScope(LONG* scope) override;
+    HRESULT ReserveName(BSTR candidate, LONG scope, LONG* allowed) override;
+    HRESULT ReleaseName(BSTR name, LONG* answer) override;
+    // Ports
+    HRESULT GetPortId(BSTR* name, LONG* id) override;
+    HRESULT GetPortText(LONG id, LONG reserved, BSTR* text) override;
+    HRESULT GetPortList(VARIANT* names, VARIANT* ids) override;
+    HRESULT IsPortUsable(BSTR portText, LONG* usable) override;
+    // Device settings
+    HRESULT GetDeviceProtocol(BSTR* text) override;
+    HRESULT GetRedundantDeviceCount(ULONG* count) override;
+    HRESULT GetMasterFollowingAllowed(LONG* allowed) override;
+    HRESULT GetMasterOptionsApply(LONG* apply) override;
+    // Channel
+    HRESULT GetChannelText(LONG which, BSTR* text) override;
+    HRESULT GetCableCount(ULONG* count) override;
+    HRESULT GetItemList(IUnknown** list) override;
+    // The item's numbered properties
+    HRESULT GetPropertyObject(LONG number, IUnknown** property) override;
+    // Identity and the first build's name check
+    HRESULT GetContainerId(ULONG* id) override;
+    HRESULT CheckName(ULONG containerId, ULONG itemId, BSTR* name, LONG* allowed) override;
+    // The validator component
+    HRESULT GetValidatorProgId(LONG reserved, BSTR* progId) override;
+
+    IUnknown* Identity() noexcept { return static_cast<IHaxMloHostItem*>(this); }
+    ULONG id() const noexcept { return id_; }
+    const std::u16string& name() const noexcept { return reserved_.empty() ? name_ : reserved_; }
+    std::u16string& reserved() noexcept { return reserved_; }
+    ItemList& Children();
+    void SetProperty(LONG number, IUnknown* property);
+    void ClearProperties();
+    LONG OutstandingReferences() const noexcept;
+
+private:
+    ReferenceHost& host_;
+    ItemList& siblings_;
+    HostItem* parent_;
+    ULONG id_;
+    std::u16string name_;
+    std::u16string reserved_;
+    FollowSwitch follow_;
+    std::optional<std::uint32_t> registerCount_;
+    std::map<LONG, IUnknown*> properties_; // counted references
+    std::unique_ptr<ItemList> children_;
+};
+
+} // namespace corvane::host::reference
