@@ -149,6 +149,7 @@ public:
 
         result_.notifications = host_.Notifications().size();
         result_.heldReferences = host_.OutstandingReferences();
+        result_.registrations = host_.Registrations();
         std::stable_sort(result_.findings.begin(), result_.findings.end(),
                          [](const Finding& a, const Finding& b) { return a.line < b.line; });
         std::sort(result_.rewrites.begin(), result_.rewrites.end(),
@@ -568,6 +569,9 @@ std::string ApplyRewrites(const std::string& text, const std::vector<Rewrite>& r
             }
             if (end < text.size() && text[end] == ',') {
                 ++end;
+                while (end < text.size() && (text[end] == ' ' || text[end] == '\t')) {
+                    ++end;
+                }
             }
             std::size_t lineBegin = begin;
             while (lineBegin > at && (text[lineBegin - 1] == ' ' || text[lineBegin - 1] == '\t')) {

@@ -59,6 +59,7 @@ struct RunResult {
     std::size_t accepted = 0;
     std::size_t notifications = 0;
     LONG heldReferences = 0; // host references still held at the end (0)
+    LONG registrations = 0;  // objects still registered with host object 22 (0)
     bool HasErrors() const noexcept;
 };
 
