@@ -122,18 +122,25 @@ std::size_t EncodeUtf16(char32_t codePoint, char16_t* out) noexcept
 
 bool Utf8ToUtf16(std::string_view text, std::u16string* out)
 {
-    out->clear();
-    out->reserve(text.size());
+    // Never more units than bytes; written in place, ASCII one byte at a time.
+    out->resize(text.size());
+    char16_t* units = out->data();
+    std::size_t written = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t pos = 0; pos < text.size();) {
+        if (bytes[pos] < 0x80) {
+            units[written++] = bytes[pos++];
+            continue;
+        }
         bool invalid = false;
         const char32_t codePoint = NextUtf8(bytes, text.size(), &pos, &invalid);
         if (invalid) {
+            out->clear();
             return false;
         }
-        char16_t units[2];
-        out->append(units, EncodeUtf16(codePoint, units));
+        written += EncodeUtf16(codePoint, units + written);
     }
+    out->resize(written);
     return true;
 }
 

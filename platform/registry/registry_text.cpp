@@ -120,38 +120,76 @@ private:
         if (!nls::Utf8ToUtf16(inner, &path_)) {
             return Fail("the key path is not valid UTF-8");
         }
+        // Sections in a file mostly share their leading keys with the one
+        // before: those are found again without a lookup.
         std::u16string_view rest = path_;
-        std::size_t cut = rest.find(u'\\');
-        const int root = FindRoot(rest.substr(0, cut));
-        if (root < 0 || FoldCompare(rest.substr(0, cut), kRoots[static_cast<std::size_t>(root)].name) != 0) {
-            return Fail("unknown root key");
-        }
-        Key* key = &tree_->roots[static_cast<std::size_t>(root)];
-        for (std::size_t depth = 1; cut != std::u16string_view::npos; ++depth) {
-            rest.remove_prefix(cut + 1);
-            cut = rest.find(u'\\');
+        std::size_t offset = 0;
+        std::size_t depth = 0;
+        bool same = true;
+        Key* key = nullptr;
+        for (;;) {
+            const std::size_t cut = rest.find(u'\\');
             const std::u16string_view name = rest.substr(0, cut);
-            if (name.empty() || !IsStorableName(name)) {
-                return Fail("the key path has an empty or unusable component");
+            const std::size_t end = offset + name.size();
+            same = same && depth < chain_.size() && previous_.size() >= end &&
+                   std::u16string_view(previous_).substr(offset, name.size()) == name &&
+                   (previous_.size() == end || previous_[end] == u'\\');
+            if (same) {
+                key = chain_[depth];
+            } else {
+                chain_.resize(depth);
+                key = depth == 0 ? Root(name) : Below(key, name, depth);
+                if (!key) {
+                    return false;
+                }
+                chain_.push_back(key);
             }
-            if (name.size() > kMaxKeyNameLength) {
-                return Fail("a key name is longer than " + std::to_string(kMaxKeyNameLength) + " characters");
+            ++depth;
+            if (cut == std::u16string_view::npos) {
+                break;
             }
-            if (depth > kMaxKeyDepth) {
-                return Fail("the key path is deeper than " + std::to_string(kMaxKeyDepth) + " levels");
-            }
-            bool created = false;
-            key = &key->Child(name, &created);
+            rest.remove_prefix(cut + 1);
+            offset = end + 1;
         }
+        chain_.resize(depth);
+        previous_.swap(path_);
         current_ = key;
         return true;
+    }
+
+    Key* Root(std::u16string_view name)
+    {
+        const int root = FindRoot(name);
+        if (root < 0 || FoldCompare(name, kRoots[static_cast<std::size_t>(root)].name) != 0) {
+            Fail("unknown root key");
+            return nullptr;
+        }
+        return &tree_->roots[static_cast<std::size_t>(root)];
+    }
+
+    // The key `name` below `parent`, `depth` levels below the root.
+    Key* Below(Key* parent, std::u16string_view name, std::size_t depth)
+    {
+        if (name.empty() || !IsStorableName(name)) {
+            Fail("the key path has an empty or unusable component");
+            return nullptr;
+        }
+        if (name.size() > kMaxKeyNameLength) {
+            Fail("a key name is longer than " + std::to_string(kMaxKeyNameLength) + " characters");
+            return nullptr;
+        }
+        if (depth > kMaxKeyDepth) {
+            Fail("the key path is deeper than " + std::to_string(kMaxKeyDepth) + " levels");
+            return nullptr;
+        }
+        bool created = false;
+        return &parent->Child(name, &created);
     }
 
     // A quoted text starting at s[0] == '"'; `s` is left after the closing quote.
     bool Quoted(std::string_view* s, std::u16string* out)
     {
-        std::string& raw = raw_;
-        raw.clear();
+        bool escaped = false;
         std::size_t i = 1;
         for (;; ++i) {
             if (i >= s->size()) {
@@ -165,12 +203,21 @@ private:
                 if (i + 1 >= s->size() || ((*s)[i + 1] != '\\' && (*s)[i + 1] != '"')) {
                     return Fail("only \\\\ and \\\" may follow a backslash in a quoted text");
                 }
+                escaped = true;
                 ++i;
             }
-            raw.push_back((*s)[i]);
         }
+        std::string_view body = s->substr(1, i - 1);
         s->remove_prefix(i + 1);
-        if (!nls::Utf8ToUtf16(raw, out)) {
+        if (escaped) {
+            raw_.clear();
+            for (std::size_t j = 0; j < body.size(); ++j) {
+                j += body[j] == '\\' ? 1 : 0;
+                raw_.push_back(body[j]);
+            }
+            body = raw_;
+        }
+        if (!nls::Utf8ToUtf16(body, out)) {
             return Fail("a quoted text is not valid UTF-8");
         }
         return true;
@@ -235,7 +282,7 @@ private:
         DWORD type = REG_SZ;
         std::vector<BYTE> bytes;
         if (!rest.empty() && rest.front() == '"') {
-            std::u16string text;
+            std::u16string& text = quoted_;
             if (!Quoted(&rest, &text)) {
                 return false;
             }
@@ -282,6 +329,10 @@ private:
     // Buffers reused from line to line.
     std::u16string path_;
     std::string raw_;
+    std::u16string quoted_;
+    // The previous section's path and its keys, the root first.
+    std::u16string previous_;
+    std::vector<Key*> chain_;
 };
 
 void AppendQuoted(std::u16string_view text, std::string* out)

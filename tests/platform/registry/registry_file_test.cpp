@@ -74,6 +74,26 @@ TEST_F(RegistryFile, HandWrittenFilesAreRead)
     EXPECT_EQ(multi->bytes.size(), 6u);
 }
 
+TEST_F(RegistryFile, SectionsFindTheirKeysInAnyOrder)
+{
+    WriteFile("Windows Registry Editor Version 5.00\n"
+              "[HKEY_CLASSES_ROOT\\A\\B\\C]\n@=\"c\"\n"
+              "[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n"
+              "[HKEY_CLASSES_ROOT\\AB]\n@=\"ab\"\n"
+              "[HKEY_CLASSES_ROOT\\a\\b]\n@=\"b\"\n"
+              "[HKEY_CLASSES_ROOT\\A\\B\\D]\n@=\"d\"\n"
+              "[HKEY_CURRENT_USER\\A\\B]\n@=\"user\"\n"
+              "[HKEY_CLASSES_ROOT\\A\\B\\C]\n\"More\"=\"m\"\n");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"A"), u"a");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"AB"), u"ab");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"A\\B"), u"b");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"A\\B\\C"), u"c");
+    EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"A\\B\\C", u"More"), u"m");
+    EXPECT_EQ(StringValue(HKEY_CURRENT_USER, u"A\\B"), u"user");
+    EXPECT_EQ(test::SubKeys(u"A\\B"), (std::set<std::u16string>{u"C", u"D"}));
+    EXPECT_EQ(test::SubKeys(u""), (std::set<std::u16string>{u"A", u"AB"}));
+}
+
 TEST_F(RegistryFile, LongBinaryValuesWrapAndReadBack)
 {
     RegKey key;

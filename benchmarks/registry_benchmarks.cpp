@@ -1,0 +1,277 @@
+// The registry at scale, each figure beside the plain file work it cannot
+// avoid, as "ratio" (the measured time over the baseline's, both taken in
+// the same iterations): loading a file of 100,000 keys written in sorted
+// and in shuffled order against reading the file, and a register/unregister
+// cycle of the module against reading the file and writing it durably for
+// each of the two calls.
+#include "benchmarks/benchmark_support.h"
+
+#include <corvane/platform/com.h>
+#include <corvane/platform/loader.h>
+#include <corvane/platform/registry.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace corvane::benchmarks {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// A new folder under $TMPDIR (or /tmp), removed again with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string folder = std::string(base && *base ? base : "/tmp") + "/corvane-registry-bench-XXXXXX";
+        if (::mkdtemp(folder.data()) != nullptr) {
+            path_ = folder;
+        }
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder()
+    {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+
+    bool ok() const noexcept { return !path_.empty(); }
+    std::string File(const char* name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Points the registry at another file for as long as it lives.
+class RegistryPathScope {
+public:
+    RegistryPathScope()
+    {
+        if (const char* saved = std::getenv("CORVANE_REGISTRY")) {
+            saved_ = saved;
+        }
+    }
+    RegistryPathScope(const RegistryPathScope&) = delete;
+    RegistryPathScope& operator=(const RegistryPathScope&) = delete;
+    ~RegistryPathScope()
+    {
+        if (saved_) {
+            ::setenv("CORVANE_REGISTRY", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("CORVANE_REGISTRY");
+        }
+    }
+
+    static void Use(const std::string& path) { ::setenv("CORVANE_REGISTRY", path.c_str(), 1); }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// The baseline's reading: open, one read of the file's size, close.
+bool ReadWhole(const std::string& path, std::string* text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) {
+        text->resize(static_cast<std::size_t>(st.st_size));
+        ok = ::read(fd, text->data(), text->size()) == static_cast<ssize_t>(text->size());
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The baseline's writing: a temporary file, fsync, rename, fsync of the folder.
+bool WriteDurably(const std::string& path, const std::string& text)
+{
+    const std::string temp = path + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ok = ::fsync(dir) == 0 && ok;
+        ::close(dir);
+    }
+    return ok;
+}
+
+// A registry file of `classes` classes, each a CLSID key and its
+// InprocServer32 key: two keys per class. Shuffled, the sections come in an
+// order of their own (fixed seed), as in a file edited by hand.
+std::string ClassesFile(std::size_t classes, bool shuffled)
+{
+    std::vector<std::string> sections;
+    sections.reserve(classes * 2);
+    for (std::size_t i = 0; i < classes; ++i) {
+        char guid[40];
+        std::snprintf(guid, sizeof guid, "{%08zX-1D2E-4F30-8A4B-5C6D7E8F%04zX}", i * 2654435761u % 0xFFFFFFFFu,
+                      i % 0xFFFF);
+        const std::string key = std::string("[HKEY_CLASSES_ROOT\\CLSID\\") + guid;
+        sections.push_back(key + "]\n@=\"Benchmark class " + std::to_string(i) + "\"\n\n");
+        sections.push_back(key + "\\InprocServer32]\n@=\"/usr/lib/corvane/v2/CorvaneProperties.dll\"\n"
+                                 "\"ThreadingModel\"=\"Both\"\n\n");
+    }
+    if (shuffled) {
+        std::shuffle(sections.begin(), sections.end(), std::mt19937(20261218));
+    } else {
+        std::sort(sections.begin(), sections.end());
+    }
+    std::string text = "Windows Registry Editor Version 5.00\n\n";
+    for (const std::string& section : sections) {
+        text += section;
+    }
+    return text;
+}
+
+void ReportRatio(benchmark::State& state, double measured, double baseline)
+{
+    state.counters["baseline_us"] = benchmark::Counter(baseline * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = baseline > 0 ? measured / baseline : 0;
+}
+
+// Loads a file of 100,000 keys afresh each iteration: two copies of it take
+// turns, so the registry sees a new file every time.
+void BM_RegistryLoad(benchmark::State& state, bool shuffled)
+{
+    ScratchFolder folder;
+    const std::string copies[] = {folder.File("a.reg"), folder.File("b.reg")};
+    const std::string text = ClassesFile(50000, shuffled);
+    if (!folder.ok() || !WriteDurably(copies[0], text) || !WriteDurably(copies[1], text)) {
+        ReportFailure(state, "writing the registry files", E_FAIL);
+        return;
+    }
+    RegistryPathScope scope;
+    double measured = 0;
+    double baseline = 0;
+    std::size_t turn = 0;
+    const ULONGLONG loadsBefore = CorvaneRegistryFileLoads();
+    std::string read;
+    for (auto _ : state) {
+        const std::string& path = copies[turn++ % 2];
+        const auto start = Clock::now();
+        const bool readOk = ReadWhole(path, &read);
+        benchmark::DoNotOptimize(read.data());
+        const auto betweenRuns = Clock::now();
+        RegistryPathScope::Use(path);
+        RegKey key;
+        const LONG opened = RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID", 0, KEY_READ, key.Out());
+        const auto end = Clock::now();
+        if (!readOk || opened != ERROR_SUCCESS) {
+            ReportFailure(state, "loading the registry", HresultFromWin32(opened));
+            break;
+        }
+        state.SetIterationTime(Seconds(end - betweenRuns));
+        measured += Seconds(end - betweenRuns);
+        baseline += Seconds(betweenRuns - start);
+    }
+    ReportRatio(state, measured, baseline);
+    state.counters["file loads/iter"] = benchmark::Counter(
+        static_cast<double>(CorvaneRegistryFileLoads() - loadsBefore), benchmark::Counter::kAvgIterations);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK_CAPTURE(BM_RegistryLoad, sorted_100k_keys, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RegistryLoad, unsorted_100k_keys, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+using EntryPoint = HRESULT (*)();
+
+// DllRegisterServer then DllUnregisterServer of the module on a registry of
+// its own. The baseline does the least file work the two calls need: read
+// the file and write its next version durably, once per call.
+void BM_RegisterUnregister(benchmark::State& state)
+{
+    ScratchFolder folder;
+    RegistryPathScope scope;
+    RegistryPathScope::Use(folder.File("registry.reg"));
+    const HMODULE module = LoadLibraryW(kV2ModulePath);
+    const auto registerServer =
+        module ? reinterpret_cast<EntryPoint>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
+    const auto unregisterServer =
+        module ? reinterpret_cast<EntryPoint>(GetProcAddress(module, "DllUnregisterServer")) : nullptr;
+    if (!folder.ok() || !registerServer || !unregisterServer) {
+        ReportFailure(state, "loading the v2 module", CO_E_ERRORINDLL);
+        if (module) {
+            FreeLibrary(module);
+        }
+        return;
+    }
+    const HRESULT initialized = CoInitialize(nullptr);
+    // The two versions of the file the cycle moves between.
+    std::string registered;
+    std::string unregistered;
+    HRESULT hr = registerServer();
+    ReadWhole(folder.File("registry.reg"), &registered);
+    if (Succeeded(hr)) {
+        hr = unregisterServer();
+    }
+    ReadWhole(folder.File("registry.reg"), &unregistered);
+    const std::string baselineFile = folder.File("baseline.reg");
+    if (Failed(hr) || !WriteDurably(baselineFile, unregistered)) {
+        ReportFailure(state, "the first registration", Failed(hr) ? hr : E_FAIL);
+    } else {
+        double measured = 0;
+        double baseline = 0;
+        std::string read;
+        const ULONGLONG writesBefore = CorvaneRegistryFileWrites();
+        const std::uint64_t allocationsBefore = CorvaneAllocationCount();
+        for (auto _ : state) {
+            const auto start = Clock::now();
+            hr = registerServer();
+            if (Succeeded(hr)) {
+                hr = unregisterServer();
+            }
+            const auto betweenRuns = Clock::now();
+            const bool filesOk = ReadWhole(baselineFile, &read) && WriteDurably(baselineFile, registered) &&
+                                 ReadWhole(baselineFile, &read) && WriteDurably(baselineFile, unregistered);
+            const auto end = Clock::now();
+            if (Failed(hr) || !filesOk) {
+                ReportFailure(state, "the register/unregister cycle", Failed(hr) ? hr : E_FAIL);
+                break;
+            }
+            state.SetIterationTime(Seconds(betweenRuns - start));
+            measured += Seconds(betweenRuns - start);
+            baseline += Seconds(end - betweenRuns);
+        }
+        ReportRatio(state, measured, baseline);
+        state.counters["file writes/iter"] = benchmark::Counter(
+            static_cast<double>(CorvaneRegistryFileWrites() - writesBefore), benchmark::Counter::kAvgIterations);
+        state.counters["allocs/iter"] = benchmark::Counter(
+            static_cast<double>(CorvaneAllocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
+        state.counters["file bytes"] = static_cast<double>(registered.size());
+    }
+    if (Succeeded(initialized)) {
+        CoUninitialize();
+    }
+    FreeLibrary(module);
+}
+BENCHMARK(BM_RegisterUnregister)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace corvane::benchmarks
