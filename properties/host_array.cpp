@@ -53,9 +53,45 @@ HRESULT HostArrayView::Open(const VARIANT& value, bool texts) noexcept
     }
     array_ = array;
     data_ = data;
+    lower_ = lower;
     const LONGLONG count = static_cast<LONGLONG>(upper) - lower + 1;
     size_ = count > 0 ? static_cast<std::size_t>(count) : 0;
     return S_OK;
+}
+
+HRESULT HostArrayView::Position(LONG index, std::size_t* position) const noexcept
+{
+    if (array_ == nullptr) {
+        return E_INVALIDARG;
+    }
+    const LONGLONG offset = static_cast<LONGLONG>(index) - lower_;
+    if (offset < 0 || static_cast<std::size_t>(offset) >= size_) {
+        return DISP_E_BADINDEX;
+    }
+    *position = static_cast<std::size_t>(offset);
+    return S_OK;
+}
+
+HRESULT HostArrayView::IdAtIndex(LONG index, LONG* id) const noexcept
+{
+    std::size_t position = 0;
+    const HRESULT hr = Position(index, &position);
+    if (Succeeded(hr)) {
+        *id = static_cast<LONG>(IdAt(position));
+    }
+    return hr;
+}
+
+HRESULT HostArrayView::TextAtIndex(LONG index, BSTR* copy) const noexcept
+{
+    std::size_t position = 0;
+    const HRESULT hr = Position(index, &position);
+    if (Failed(hr)) {
+        return hr;
+    }
+    const BSTR text = TextAt(position);
+    *copy = text != nullptr ? SysAllocStringLen(text, SysStringLen(text)) : nullptr;
+    return text == nullptr || *copy != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 void HostArrayView::Close() noexcept

@@ -2,7 +2,11 @@
 #pragma once
 
 #include "properties/comm/choice_classes.h"
+#include "properties/comm/ip_address_property.h"
 #include "properties/comm/ip_port_property.h"
+#include "properties/comm/item_name_property.h"
+#include "properties/comm/mac_address_property.h"
+#include "properties/comm/port_name_property.h"
 #include "properties/comm/range_classes.h"
 #include "properties/comm/text_classes.h"
 #include "properties/timing/duration_classes.h"

@@ -17,6 +17,7 @@ constexpr USHORT kVersion1MaxDatagram = 65467;
 
 std::mutex g_lock;
 INT g_starts = 0;
+INT g_startFailure = 0;
 
 BYTE Major(WORD version) noexcept
 {
@@ -60,6 +61,9 @@ INT WSAStartup(WORD version, WSADATA* data)
     }
     Fill(data, Above(version, kHighest) ? kHighest : version);
     const std::lock_guard<std::mutex> guard(g_lock);
+    if (g_startFailure != 0) {
+        return g_startFailure;
+    }
     ++g_starts;
     return 0;
 }
@@ -81,6 +85,12 @@ INT CorvaneWinsockStartCount()
 {
     const std::lock_guard<std::mutex> guard(g_lock);
     return g_starts;
+}
+
+void CorvaneFailWinsockStartups(INT code)
+{
+    const std::lock_guard<std::mutex> guard(g_lock);
+    g_startFailure = code;
 }
 
 INT WSAGetLastError()

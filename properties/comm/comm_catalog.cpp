@@ -12,9 +12,15 @@ constexpr ChoiceRow kWriteTypeChoices[] = {{357, 0}, {358, 1}, {359, 2}};
 // the value; fields a class does not use stay at their defaults.
 // clang-format off
 constexpr std::array kCommCatalog = {
+    CatalogRow{.keyName = u"MloName", .valueType = VT_BSTR, .status = 129,
+               .displayNameId = 19, .descriptionId = 40, .helpContext = 1009, .categoryId = 99},
     CatalogRow{.keyName = u"Retries", .valueType = VT_UI1, .defaultNumber = 0, .status = 0,
                .displayNameId = 45, .descriptionId = 46, .helpContext = 1107, .categoryId = 116,
                .rangeMin = 0, .rangeMax = 100},
+    CatalogRow{.keyName = u"Port", .valueType = VT_BSTR, .status = 129,
+               .displayNameId = 41, .descriptionId = 42, .helpContext = 1105, .categoryId = 116},
+    CatalogRow{.keyName = u"IpAddress", .valueType = VT_BSTR, .defaultText = u"0.0.0.0", .status = 129,
+               .displayNameId = 7, .descriptionId = 6, .helpContext = 0, .categoryId = 362},
     CatalogRow{.keyName = u"DispatchProgramId", .valueType = VT_BSTR, .status = 129,
                .displayNameId = 36, .descriptionId = 37, .helpContext = 0, .categoryId = 0,
                .classFlag = true, .applicableDefault = false},
@@ -32,6 +38,8 @@ constexpr std::array kCommCatalog = {
     CatalogRow{.keyName = u"Version", .valueType = VT_UI4, .defaultNumber = 100, .status = 0,
                .displayNameId = 62, .descriptionId = 63, .helpContext = 0, .categoryId = 116,
                .applicableDefault = false, .rangeMin = 100, .rangeMax = 4000000000u},
+    CatalogRow{.keyName = u"MACAddress", .valueType = VT_BSTR, .status = 129,
+               .displayNameId = 237, .descriptionId = 238, .helpContext = 1165, .categoryId = 118},
     CatalogRow{.keyName = u"ForceNetworkInterface", .valueType = VT_BOOL, .defaultNumber = 0, .status = 129,
                .displayNameId = 239, .descriptionId = 240, .helpContext = 1166, .categoryId = 118},
     CatalogRow{.keyName = u"WriteTypeProperty", .valueType = VT_UI1, .defaultNumber = 0, .status = 0,

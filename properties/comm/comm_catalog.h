@@ -6,7 +6,10 @@
 namespace corvane::properties {
 
 enum class CommClass {
+    Name,
     Retry,
+    PortName,
+    IpAddress,
     Distribution,
     IPPort,
     StartAddress,
@@ -14,6 +17,7 @@ enum class CommClass {
     Deadband,
     Description,
     Version,
+    MacAddress,
     ForceNetworkInterface,
     WriteType,
 };

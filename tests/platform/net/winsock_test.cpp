@@ -66,6 +66,17 @@ TEST_F(WinsockTest, CleanupUndoesOneStartEach)
     EXPECT_EQ(CorvaneWinsockStartCount(), startCount_);
 }
 
+TEST_F(WinsockTest, StartupsCanBeMadeToFail)
+{
+    WSADATA data;
+    CorvaneFailWinsockStartups(WSAVERNOTSUPPORTED);
+    EXPECT_EQ(WSAStartup(0x0101, &data), WSAVERNOTSUPPORTED);
+    EXPECT_EQ(CorvaneWinsockStartCount(), startCount_);
+    CorvaneFailWinsockStartups(0);
+    ASSERT_EQ(WSAStartup(0x0101, &data), 0);
+    EXPECT_EQ(WSACleanup(), 0);
+}
+
 TEST_F(WinsockTest, CleanupWithoutStartupFails)
 {
     ASSERT_EQ(startCount_, 0);

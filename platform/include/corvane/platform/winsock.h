@@ -38,6 +38,9 @@ CORVANE_API INT WSAGetLastError();
 CORVANE_API void WSASetLastError(INT code);
 // Current start-up count (for tests).
 CORVANE_API INT CorvaneWinsockStartCount();
+// For tests: from now on every start-up answers `code` without counting a
+// start (0 restores normal start-ups).
+CORVANE_API void CorvaneFailWinsockStartups(INT code);
 
 // Name resolution through the platform: the C library's getaddrinfo unless a
 // test has installed a replacement. The result codes are getaddrinfo's, with
