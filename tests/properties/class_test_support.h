@@ -3,6 +3,8 @@
 #pragma once
 
 #include "core/property_object.h"
+#include "tests/support/allocation_checked_test.h"
+#include "tests/support/fake_host.h"
 
 #include <corvane/platform/bstr.h>
 #include <corvane/platform/com_ptr.h>
@@ -178,5 +180,31 @@ inline std::vector<Choice> ReadChoices(IHaxMloProperty* property)
     }
     return choices;
 }
+
+// One object of the class under test attached to the fake host; TearDown
+// detaches it and checks that every host interface was released and every
+// platform block freed.
+class AttachedPropertyTest : public test::AllocationCheckedTest {
+protected:
+    void Attach(ConstructFunction construct)
+    {
+        property_ = CreateProperty(construct);
+        ASSERT_TRUE(property_);
+        ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
+        host_.ClearLog();
+    }
+    void TearDown() override
+    {
+        if (property_) {
+            property_->Terminate();
+            property_.Reset();
+        }
+        host_.ExpectAllReleased();
+        AllocationCheckedTest::TearDown();
+    }
+
+    test::FakeHost host_;
+    ComPtr<IHaxMloProperty> property_;
+};
 
 } // namespace corvane::properties::classtest

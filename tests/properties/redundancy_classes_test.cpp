@@ -21,25 +21,8 @@ using classtest::StatusByte;
 
 constexpr HRESULT kHostFailure = MakeHresult(0x80040155);
 
-class RedundancyFixture : public test::AllocationCheckedTest {
+class RedundancyFixture : public classtest::AttachedPropertyTest {
 protected:
-    void Attach(ConstructFunction construct)
-    {
-        property_ = classtest::CreateProperty(construct);
-        ASSERT_TRUE(property_);
-        ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
-        host_.ClearLog();
-    }
-    void TearDown() override
-    {
-        if (property_) {
-            property_->Terminate();
-            property_.Reset();
-        }
-        host_.ExpectAllReleased();
-        AllocationCheckedTest::TearDown();
-    }
-
     ULONG CurrentValue()
     {
         Variant value;
@@ -56,9 +39,6 @@ protected:
         ASSERT_EQ(answer.hr, S_OK);
         ASSERT_EQ(answer.status.bVal, 0);
     }
-
-    test::FakeHost host_;
-    ComPtr<IHaxMloProperty> property_;
 };
 
 using RedundancyTypeTest = RedundancyFixture;

@@ -72,32 +72,12 @@ void PrintTo(const OlderFormCase& c, std::ostream* out)
 }
 
 // The host, and the site attached to a new time-out object.
-class TimeoutFixture : public test::AllocationCheckedTest {
+class TimeoutFixture : public classtest::AttachedPropertyTest {
 protected:
-    void Attach(ConstructFunction construct)
-    {
-        property_ = classtest::CreateProperty(construct);
-        ASSERT_TRUE(property_);
-        ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
-        host_.ClearLog();
-    }
-    void TearDown() override
-    {
-        if (property_) {
-            property_->Terminate();
-            property_.Reset();
-        }
-        host_.ExpectAllReleased();
-        AllocationCheckedTest::TearDown();
-    }
-
     HRESULT Parse(const char16_t* keyName, const char16_t* text, Variant* out)
     {
         return classtest::ParseAssignment(property_.get(), keyName, text, out);
     }
-
-    test::FakeHost host_;
-    ComPtr<IHaxMloProperty> property_;
 };
 
 class OlderFormTest : public TimeoutFixture,
