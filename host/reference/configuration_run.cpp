@@ -301,7 +301,9 @@ private:
         }
         const BYTE verdict = status.vt == VT_UI1 ? status.bVal : StatusRejected;
         if (!Accepts(verdict, static_cast<bool>(property->full))) {
-            std::string reason = "rejected (" + StatusWords(verdict) + ")";
+            std::string reason = "rejected (" + StatusWords(verdict) + ", " +
+                                 (property->full ? "PutValue" : "SetValueAndNotify") + " answered " +
+                                 FormatHresult(hr) + ")";
             ComPtr<IUnknown> progId;
             if (property->base.As(IID_IHaxMloProgIdProperty, &progId) == S_OK) {
                 reason += ": the ProgID names no registered class that offers the interface it needs";

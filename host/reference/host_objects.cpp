@@ -106,7 +106,7 @@ HRESULT HostRegistry::UnregisterProperty()
 
 // ---- the follow-a-master switch
 
-HRESULT FollowSwitch::QueryInterface(REFIID iid, void** out)
+HRESULT HostHeldProperty::QueryInterface(REFIID iid, void** out)
 {
     if (iid == IID_IUnknown || iid == IID_IHaxMloPropertyBase || iid == IID_IHaxMloProperty) {
         return Answer(static_cast<IHaxMloProperty*>(this), out);
@@ -114,29 +114,37 @@ HRESULT FollowSwitch::QueryInterface(REFIID iid, void** out)
     return AnswerQueryInterface(this, false, out);
 }
 
-HRESULT FollowSwitch::GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT* status)
+HRESULT HostHeldProperty::GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT* status)
 {
     if (!keyName || !status || Failed(GetValue(value))) {
         return E_FAIL;
     }
     VariantInit(keyName);
     keyName->vt = VT_BSTR;
-    keyName->bstrVal = SysAllocString(u"FollowsMaster");
+    keyName->bstrVal = SysAllocString(key_);
     VariantInit(status);
     status->vt = VT_UI1;
     status->bVal = 0;
     return S_OK;
 }
 
-HRESULT FollowSwitch::GetAttribute(LONG code, LONG, VARIANT* first, VARIANT*)
+HRESULT HostHeldProperty::GetAttribute(LONG code, LONG, VARIANT* first, VARIANT*)
 {
-    // The switch always applies: the host decides by its value alone.
+    // It always applies: the host decides by its value alone.
     return code == AttrApplicable ? SetBool(first, true) : E_FAIL;
 }
 
-HRESULT FollowSwitch::GetValue(VARIANT* value)
+HRESULT HostHeldProperty::GetValue(VARIANT* value)
 {
-    return SetBool(value, on_);
+    if (!text_) {
+        return SetBool(value, on_);
+    }
+    if (!value) {
+        return E_POINTER;
+    }
+    VariantInit(value);
+    value->vt = VT_BSTR;
+    return NewText(*text_, &value->bstrVal);
 }
 
 // ---- item lists
@@ -265,8 +273,8 @@ void ItemList::Release(HostItem& item, std::u16string_view name)
 
 HostItem::HostItem(ReferenceHost& host, ItemList& siblings, HostItem* parent, ULONG id, std::u16string name,
                    bool followsMaster, std::optional<std::uint32_t> registerCount)
-    : host_(host), siblings_(siblings), parent_(parent), id_(id), name_(std::move(name)), follow_(followsMaster),
-      registerCount_(registerCount)
+    : host_(host), siblings_(siblings), parent_(parent), id_(id), name_(std::move(name)),
+      follow_(u"FollowsMaster", followsMaster), hostName_(u"MloName", &name_), registerCount_(registerCount)
 {
 }
 
@@ -571,14 +579,15 @@ HRESULT HostItem::GetPropertyObject(LONG number, IUnknown** property)
         return E_POINTER;
     }
     *property = nullptr;
+    const auto found = properties_.find(number);
     if (number == kFollowSwitchNumber) {
         *property = static_cast<IHaxMloProperty*>(&follow_);
-    } else {
-        const auto found = properties_.find(number);
-        if (found == properties_.end()) {
-            return DISP_E_BADINDEX;
-        }
+    } else if (found != properties_.end()) {
         *property = found->second;
+    } else if (number == kNameNumber) {
+        *property = static_cast<IHaxMloProperty*>(&hostName_);
+    } else {
+        return DISP_E_BADINDEX;
     }
     (*property)->AddRef();
     return S_OK;
@@ -637,7 +646,8 @@ void HostItem::ClearProperties()
 
 LONG HostItem::OutstandingReferences() const noexcept
 {
-    return References() + follow_.References() + (children_ ? children_->OutstandingReferences() : 0);
+    return References() + follow_.References() + hostName_.References() +
+           (children_ ? children_->OutstandingReferences() : 0);
 }
 
 } // namespace corvane::host::reference

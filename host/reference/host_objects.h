@@ -4,6 +4,7 @@
 
 #include <corvane/core/property_interfaces.h>
 #include <corvane/host/host_interfaces.h>
+#include <corvane/host/reference/property_catalogue.h>
 #include <corvane/host/reference/reference_host.h>
 
 #include <atomic>
@@ -54,10 +55,14 @@ private:
     LONG registered_ = 0;
 };
 
-// Property number 8: answers the value and applicability a switch answers.
-class FollowSwitch final : public IHaxMloProperty, public HostCounted {
+// A property the host holds itself and answers as a property object does,
+// for the value and the applicability other properties read: the item's
+// follow-a-master switch (number 8), and its name (number 1) while no name
+// property object stands for it.
+class HostHeldProperty final : public IHaxMloProperty, public HostCounted {
 public:
-    explicit FollowSwitch(bool on) noexcept : on_(on) {}
+    HostHeldProperty(const char16_t* key, bool on) noexcept : key_(key), on_(on) {}
+    HostHeldProperty(const char16_t* key, const std::u16string* text) noexcept : key_(key), text_(text) {}
     HRESULT QueryInterface(REFIID iid, void** out) override;
     CORVANE_HOST_COUNTED
     HRESULT Initialize(IUnknown*) override { return E_NOTIMPL; }
@@ -84,7 +89,9 @@ public:
     HRESULT AddChoice(const OLECHAR*, VARIANT) override { return E_NOTIMPL; }
 
 private:
-    bool on_;
+    const char16_t* key_;
+    bool on_ = false;
+    const std::u16string* text_ = nullptr; // a text value, else the switch
 };
 
 // The items of one parent: channels, or the devices of a channel. Owns them.
@@ -187,7 +194,8 @@ private:
     ULONG id_;
     std::u16string name_;
     std::u16string reserved_;
-    FollowSwitch follow_;
+    HostHeldProperty follow_;
+    HostHeldProperty hostName_;
     std::optional<std::uint32_t> registerCount_;
     std::map<LONG, IUnknown*> properties_; // counted references
     std::unique_ptr<ItemList> children_;

@@ -247,6 +247,37 @@ properties = ['Timeout="1500"', 'LatchData="True"']
     EXPECT_EQ(result.rewrites[0].text, "Enabled=\"False\"");
 }
 
+TEST_F(ReferenceHostTest, AFollowerNamesItsMasterAmongItsSiblings)
+{
+    const RunResult result = Run(R"([host]
+platform = 1
+millisecond-form = 250
+[host.redundancy]
+devices = 2
+master-following = true
+
+[[channel]]
+name = "Line"
+  [[channel.device]]
+  name = "Press"
+  properties = ['RedundancyType="master/following"']
+  [[channel.device]]
+  name = "Follower"
+  follows-master = true
+  properties = ['MasterAccessPath="press"']
+  [[channel.device]]
+  name = "Alone"
+  properties = ['MasterAccessPath="Press"']
+)");
+    EXPECT_TRUE(result.findings.empty()) << result.findings.front().reason;
+    // The follower's master is written by the name the host gives it; the
+    // item that follows no master stores none.
+    ASSERT_EQ(result.rewrites.size(), 3U);
+    EXPECT_EQ(result.rewrites[0].text, "RedundancyType=\"Master/Following\"");
+    EXPECT_EQ(result.rewrites[1].text, "MasterAccessPath=\"Press\"");
+    EXPECT_EQ(result.rewrites[2].text, std::nullopt);
+}
+
 TEST_F(ReferenceHostTest, AModuleFileServesWithoutTheRegistry)
 {
     PropertyCatalogue catalogue;

@@ -82,7 +82,7 @@ TEST_F(ConfigToolTest, CheckReportsEveryLineNotAcceptedWithItsPlace)
         {"good.toml", 0, "2 items, 7 assignment texts, 7 accepted, 0 not"},
         {"good.toml", 0, "good.toml:19: Line/Drive: LatchData: note: does not apply to the configured platform 2"},
         {"milliseconds.toml", 0, "3 accepted, 0 not"},
-        {"rejected.toml", 1, "rejected.toml:8: Line: Deadband: rejected (status 129)"},
+        {"rejected.toml", 1, "rejected.toml:8: Line: Deadband: rejected (status 129, PutValue answered 0x00000000 (S_OK))"},
         {"rejected.toml", 1, "rejected.toml:9: Line: Colour: names no known property"},
         {"rejected.toml", 1, "rejected.toml:11: Line: Retries: named a second time (first on line 10)"},
         {"rejected.toml", 1,

@@ -28,8 +28,11 @@ ModuleChoice ParseModuleChoice(std::string_view text);
 // Property numbers the host gives keys: the numbers other classes read from
 // an item are fixed, every other key counts from kFirstOtherNumber in the
 // order of the module's classes.
-inline constexpr LONG kNameNumber = 1;    // the item's name ("MloName")
-inline constexpr LONG kMasterNumber = 16; // the master's identifier ("MasterAccessPath")
+inline constexpr LONG kNameNumber = 1;         // the item's name ("MloName"); the host
+                                               // answers it itself while no object does
+inline constexpr LONG kFollowSwitchNumber = 8; // the follow-a-master switch, held by the
+                                               // host (the item's `follows-master`)
+inline constexpr LONG kMasterNumber = 16;      // the master's identifier ("MasterAccessPath")
 inline constexpr LONG kFirstOtherNumber = 100;
 
 struct PropertyClass {

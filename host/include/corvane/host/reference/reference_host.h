@@ -26,10 +26,6 @@ class HostItem;
 class ItemList;
 class HostRegistry;
 
-// Property number 8 of every item: its follow-a-master switch, which the
-// host holds itself (the item's `follows-master` fact).
-inline constexpr LONG kFollowSwitchNumber = 8;
-
 struct Notification {
     ULONG itemId = 0;
     ULONG index = 0;
