@@ -58,7 +58,7 @@ Section ParseSection(const ElfLayout& layout, const BYTE* p) noexcept
 
 } // namespace
 
-HRESULT ReadElfSection(const ModuleFile& file, const char* name, ByteBuffer& out) noexcept
+HRESULT FindElfSection(const ModuleFile& file, const char* name, FileRange& range) noexcept
 {
     BYTE header[64] = {};
     if (file.size() < kElf32.headerSize) {
@@ -128,10 +128,11 @@ HRESULT ReadElfSection(const ModuleFile& file, const char* name, ByteBuffer& out
     if (!found) {
         return HresultFromWin32(ERROR_RESOURCE_DATA_NOT_FOUND);
     }
-    if (match.type == kSectionNoBits) {
+    if (match.type == kSectionNoBits || match.offset > file.size() || match.size > file.size() - match.offset) {
         return BadFormat();
     }
-    return file.Read(match.offset, match.size, out);
+    range = {match.offset, match.size};
+    return S_OK;
 }
 
 } // namespace corvane::detail

@@ -3,6 +3,7 @@
 #include "platform/resources/utf8_path.h"
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@ HRESULT ModuleFile::Open(LPCWSTR path) noexcept
     if (!PathToUtf8(path, narrow, sizeof narrow)) {
         return E_INVALIDARG;
     }
+    // Read before the file is examined, so that a change after it shows.
+    struct timespec tick {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &tick);
     fd_.Reset(::open(narrow, O_RDONLY | O_CLOEXEC));
     if (!fd_.ok()) {
         const bool missing = errno == ENOENT || errno == ENOTDIR;
@@ -25,6 +29,11 @@ HRESULT ModuleFile::Open(LPCWSTR path) noexcept
         return HresultFromWin32(ERROR_FILE_NOT_FOUND);
     }
     size_ = static_cast<std::uint64_t>(info.st_size);
+    const auto nanoseconds = [](const struct timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    version_ = {info.st_dev, info.st_ino, size_, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+    settled_ = version_.ctimeNs < nanoseconds(tick);
     return S_OK;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/resources/rsrc_directory.h"
 
 #include "platform/nls/fold_case.h"
-#include "platform/resources/byte_buffer.h"
 #include "platform/resources/rsrc_format.h"
 
 #include <corvane/platform/resource.h>
@@ -20,14 +19,6 @@ HRESULT Malformed() noexcept
     return HresultFromWin32(ERROR_INVALID_DATA);
 }
 
-struct Entry {
-    const char* type;
-    std::uint32_t id;
-    std::uint16_t language;
-    std::uint32_t dataOffset;
-    std::uint32_t dataSize;
-};
-
 // Ordering (not only equality) without regard to case, so the entries sort.
 int CompareNoCase(const char* a, const char* b) noexcept
 {
@@ -40,9 +31,9 @@ int CompareNoCase(const char* a, const char* b) noexcept
     }
 }
 
-bool Less(const Entry& a, const Entry& b) noexcept
+bool Less(const ResourceEntry& a, const ResourceEntry& b) noexcept
 {
-    const int byType = CompareNoCase(a.type, b.type);
+    const int byType = CompareNoCase(a.type.c_str(), b.type.c_str());
     if (byType != 0) {
         return byType < 0;
     }
@@ -51,50 +42,68 @@ bool Less(const Entry& a, const Entry& b) noexcept
 
 } // namespace
 
-HRESULT FindResourceInImage(const BYTE* image, std::size_t size, LPCSTR type, UINT id, INT language,
-                            ResourceSpan& found) noexcept
+HRESULT IndexResourceDirectory(const BYTE* image, std::size_t size, std::size_t sectionSize,
+                               std::vector<ResourceEntry>& entries, bool* complete)
 {
     using namespace rsrc;
-    if (size < kHeaderSize || std::memcmp(image, kMagic, sizeof kMagic) != 0 || LoadU32(image + 4) != kFormatVersion) {
+    entries.clear();
+    *complete = true;
+    if (sectionSize < kHeaderSize || size < kHeaderSize || std::memcmp(image, kMagic, sizeof kMagic) != 0 ||
+        LoadU32(image + 4) != kFormatVersion) {
         return Malformed();
     }
     const std::uint32_t count = LoadU32(image + 8);
-    if (count > (size - kHeaderSize) / kEntrySize) {
+    if (count > (sectionSize - kHeaderSize) / kEntrySize) {
         return Malformed();
     }
-    ByteBuffer storage;
-    if (!storage.Allocate(static_cast<std::size_t>(count) * sizeof(Entry))) {
-        return E_OUTOFMEMORY;
+    if (kHeaderSize + static_cast<std::size_t>(count) * kEntrySize > size) {
+        *complete = false;
+        return S_OK;
     }
-    const auto entries = reinterpret_cast<Entry*>(storage.data());
+    entries.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const BYTE* p = image + kHeaderSize + static_cast<std::size_t>(i) * kEntrySize;
         const std::uint32_t typeOffset = LoadU32(p);
         const std::uint32_t dataOffset = LoadU32(p + 12);
         const std::uint32_t dataSize = LoadU32(p + 16);
-        if (typeOffset >= size || std::memchr(image + typeOffset, 0, size - typeOffset) == nullptr ||
-            LoadU16(p + 10) != 0 || dataOffset > size || dataSize > size - dataOffset) {
+        if (typeOffset >= sectionSize || LoadU16(p + 10) != 0 || dataOffset > sectionSize ||
+            dataSize > sectionSize - dataOffset) {
             return Malformed();
         }
-        entries[i] = {reinterpret_cast<const char*>(image + typeOffset), LoadU32(p + 4), LoadU16(p + 8), dataOffset,
-                      dataSize};
+        const void* end = typeOffset < size ? std::memchr(image + typeOffset, 0, size - typeOffset) : nullptr;
+        if (!end) {
+            // Past the bytes given, or unterminated in the section.
+            *complete = size >= sectionSize;
+            return *complete ? Malformed() : S_OK;
+        }
+        entries.push_back(ResourceEntry{reinterpret_cast<const char*>(image + typeOffset), LoadU32(p + 4),
+                                        LoadU16(p + 8), ResourceSpan{dataOffset, dataSize}});
     }
-
-    // Sorted, duplicates sit side by side and the lookup is a binary search.
-    std::sort(entries, entries + count, Less);
-    for (std::uint32_t i = 1; i < count; ++i) {
+    // Sorted, duplicates sit side by side and a lookup is a binary search.
+    std::sort(entries.begin(), entries.end(), Less);
+    for (std::size_t i = 1; i < entries.size(); ++i) {
         if (!Less(entries[i - 1], entries[i])) {
+            entries.clear();
             return Malformed();
         }
     }
-    const Entry key{type, id, 0, 0, 0};
-    const Entry* const begin = entries;
-    const Entry* const end = entries + count;
-    const Entry* match = std::lower_bound(begin, end, key, Less);
-    const auto sameName = [&](const Entry* e) { return e != end && CompareNoCase(e->type, type) == 0 && e->id == id; };
+    return S_OK;
+}
+
+HRESULT FindResource(const std::vector<ResourceEntry>& entries, LPCSTR type, UINT id, INT language,
+                     ResourceSpan& found) noexcept
+{
+    const auto begin = entries.begin();
+    const auto end = entries.end();
+    // The first entry of that type and id (in the lowest language).
+    auto match = std::lower_bound(begin, end, 0, [&](const ResourceEntry& e, int) {
+        const int byType = CompareNoCase(e.type.c_str(), type);
+        return byType != 0 ? byType < 0 : e.id < id;
+    });
+    const auto sameName = [&](auto e) { return e != end && CompareNoCase(e->type.c_str(), type) == 0 && e->id == id; };
     if (!sameName(match)) {
         const bool typeKnown =
-            std::any_of(begin, end, [&](const Entry& e) { return CompareNoCase(e.type, type) == 0; });
+            std::any_of(begin, end, [&](const ResourceEntry& e) { return CompareNoCase(e.type.c_str(), type) == 0; });
         return HresultFromWin32(typeKnown ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
     }
     if (language != CORVANE_ANY_LANGUAGE) {
@@ -105,7 +114,7 @@ HRESULT FindResourceInImage(const BYTE* image, std::size_t size, LPCSTR type, UI
             return HresultFromWin32(ERROR_RESOURCE_LANG_NOT_FOUND);
         }
     }
-    found = {match->dataOffset, match->dataSize};
+    found = match->data;
     return S_OK;
 }
 

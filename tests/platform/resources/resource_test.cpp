@@ -5,6 +5,9 @@
 #include <corvane/platform/resource.h>
 
 #include <cctype>
+#include <chrono>
+#include <fstream>
+#include <thread>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -256,6 +259,38 @@ TEST(ResourceFileTest, TwoResourceSectionsAreRejected)
     const Bytes image = BuildResourceImage(kSampleResources);
     const Bytes elf = BuildElf({{".rsrc", image}, {".rsrc", image}});
     EXPECT_EQ(Read(WriteTempFile("two.so", elf), "TYPELIB", 1).hr, kBadModule);
+}
+
+// The directory is kept per version of a file: a file changed in place or
+// replaced, even with the same size, is read again.
+TEST(ResourceFileTest, AChangedModuleFileIsReadAgain)
+{
+    const auto module = [](BYTE value) {
+        return BuildElf({{".rsrc", BuildResourceImage({{"REGISTRY", 102, 0x0409, Bytes{value, value}}})}});
+    };
+    const std::string path = WriteTempFile("changing.so", module(1));
+    // Past the clock tick of the write, so that the directory is kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(Read(path, "REGISTRY", 102).data, (Bytes{1, 1}));
+    EXPECT_EQ(Read(path, "REGISTRY", 102).data, (Bytes{1, 1}));
+    {
+        const Bytes changed = module(2);
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.write(reinterpret_cast<const char*>(changed.data()), static_cast<std::streamsize>(changed.size()));
+    }
+    EXPECT_EQ(Read(path, "REGISTRY", 102).data, (Bytes{2, 2})) << "changed in place";
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(Read(WriteTempFile("changing.so", module(3)), "REGISTRY", 102).data, (Bytes{3, 3})) << "replaced";
+    // Changed twice within one clock tick (most likely): the first version
+    // read must not have been kept.
+    for (const BYTE value : {BYTE{4}, BYTE{5}}) {
+        const Bytes changed = module(value);
+        {
+            std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+            file.write(reinterpret_cast<const char*>(changed.data()), static_cast<std::streamsize>(changed.size()));
+        }
+        EXPECT_EQ(Read(path, "REGISTRY", 102).data, (Bytes{value, value}));
+    }
 }
 
 } // namespace
