@@ -25,6 +25,18 @@ HRESULT DurationProperty::GetMilliseconds(ULONG* milliseconds) noexcept
     return S_OK;
 }
 
+HRESULT DurationProperty::PutValue(VARIANT* newValue, VARIANT* status) noexcept
+{
+    // Validation keeps the new text's figure; a store that then fails keeps
+    // the old text, so the figure goes back with it.
+    const ULONG before = Milliseconds;
+    const HRESULT hr = PropertyWithInterface::PutValue(newValue, status);
+    if (Failed(hr)) {
+        Milliseconds = before;
+    }
+    return hr;
+}
+
 HRESULT DurationProperty::ParseDuration(const VARIANT* text, ULONG* milliseconds) noexcept
 {
     if (!text || !milliseconds || text->vt != VT_BSTR) {

@@ -11,6 +11,9 @@ namespace corvane::core {
 class DurationProperty : public PropertyWithInterface<IHaxMloDurationProperty> {
 public:
     HRESULT GetMilliseconds(ULONG* milliseconds) noexcept override;
+    // Stores as the root does; when the store fails, the milliseconds stay
+    // those of the current text.
+    HRESULT PutValue(VARIANT* newValue, VARIANT* status) noexcept override;
 
     // Reads the VT_BSTR duration text of `text` into `milliseconds` (set to
     // 0 first); E_FAIL for null pointers, another type, a null text or a

@@ -20,6 +20,13 @@ bool IsNumber(std::u16string_view text) noexcept
     return std::ranges::all_of(text, IsTextDigit);
 }
 
+// A text that goes on past a null character: normalising or looking it up
+// would work on its first part only, so it is stored nowhere.
+bool HasEmbeddedNul(const BSTR text) noexcept
+{
+    return text && TerminatedText(text).size() < SysStringLen(text);
+}
+
 } // namespace
 
 ProgIdProperty::ProgIdProperty() noexcept
@@ -57,7 +64,7 @@ HRESULT ProgIdProperty::NormalizeProgId(const OLECHAR* progId, BSTR* normalized)
 
 HRESULT ProgIdProperty::PutValue(VARIANT* newValue, VARIANT* status) noexcept
 {
-    if (newValue && newValue->vt == VT_BSTR) {
+    if (newValue && newValue->vt == VT_BSTR && !HasEmbeddedNul(newValue->bstrVal)) {
         BSTR normalized = nullptr;
         if (Failed(NormalizeProgId(newValue->bstrVal, &normalized))) {
             return E_FAIL;
@@ -95,6 +102,10 @@ HRESULT ProgIdProperty::ValidateValue(const VARIANT* value, LONG* status) noexce
 {
     if (!value || !status || value->vt != VT_BSTR) {
         return E_FAIL;
+    }
+    if (HasEmbeddedNul(value->bstrVal)) {
+        *status = StatusRejected;
+        return S_OK;
     }
     CLSID clsid = GUID_NULL;
     const HRESULT hr = CLSIDFromString(value->bstrVal ? value->bstrVal : u"", &clsid);

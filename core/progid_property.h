@@ -12,7 +12,8 @@ class ProgIdProperty : public PropertyWithInterface<IHaxMloProgIdProperty> {
 public:
     // Normalises the text of a VT_BSTR value first (the caller's VARIANT
     // receives the normalised text; E_FAIL when that cannot be done), then
-    // stores it as the root does.
+    // stores it as the root does. A text with a null character inside is
+    // left as it is, and rejected.
     HRESULT PutValue(VARIANT* newValue, VARIANT* status) noexcept override;
 
     // `progId` with the version suffix ".2" appended when the part after its
@@ -25,8 +26,8 @@ public:
 protected:
     ProgIdProperty() noexcept;
 
-    // Status 0 when the text converts to a class identifier, else 129;
-    // E_FAIL for another type.
+    // Status 0 when the text converts to a class identifier, else 129 (also
+    // for a text with a null character inside); E_FAIL for another type.
     HRESULT ValidateValue(const VARIANT* value, LONG* status) noexcept override;
 };
 

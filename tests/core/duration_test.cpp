@@ -275,6 +275,28 @@ TEST_F(DurationPropertyTest, MalformedTextFailsAndKeepsTheLength)
     EXPECT_EQ(property->ValidateValue(nullptr, &status), E_FAIL);
 }
 
+TEST_F(DurationPropertyTest, AFailedStoreKeepsTheLengthOfTheCurrentText)
+{
+    const ComPtr<TestDuration> property = NewProperty<TestDuration>();
+    ASSERT_TRUE(property);
+    LONG preset = 129;
+    ASSERT_EQ(property->RevalidateValue(&preset), S_OK);
+    Variant value = MakeText(u"1:30");
+    ForEachAllocationFailure(
+        [&] {
+            Variant status;
+            return property->PutValue(&value, &status);
+        },
+        [&](HRESULT hr) {
+            EXPECT_EQ(hr, E_OUTOFMEMORY);
+            EXPECT_EQ(std::u16string_view(property->Value.bstrVal), u"5:00");
+            ULONG milliseconds = 0;
+            EXPECT_EQ(property->GetMilliseconds(&milliseconds), S_OK);
+            EXPECT_EQ(milliseconds, 300000u);
+        });
+    EXPECT_EQ(property->Milliseconds, 90000u);
+}
+
 TEST_F(DurationPropertyTest, AnswersItsInterfaceFromTheObjectsIdentity)
 {
     const ComPtr<TestDuration> property = NewProperty<TestDuration>();

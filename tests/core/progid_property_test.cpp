@@ -123,6 +123,28 @@ TEST_F(ProgIdPropertyTest, TextNamingNoClassIsRejected)
     EXPECT_EQ(SysStringLen(property->Value.bstrVal), 0u);
 }
 
+TEST_F(ProgIdPropertyTest, TextWithANullInsideIsRejectedAsItIs)
+{
+    // Each would name a class, or be completed, if cut at its null.
+    const std::u16string_view cases[] = {std::u16string_view(u"a.b\0c", 5),
+                                         std::u16string_view(u"CorvaneTest.Component\0x", 23),
+                                         std::u16string_view(u"{6ED32452-7160-4448-B1FB-10F12841C105}\0", 39)};
+    for (const std::u16string_view text : cases) {
+        SCOPED_TRACE(text.size());
+        Variant value;
+        value.vt = VT_BSTR;
+        value.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        Variant status;
+        ASSERT_EQ(Put(&value, &status), S_OK);
+        EXPECT_EQ(status.bVal, 129);
+        EXPECT_EQ(std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal)), text);
+        EXPECT_EQ(SysStringLen(property->Value.bstrVal), 0u);
+        LONG verdict = 0;
+        EXPECT_EQ(property->ValidateValue(&value, &verdict), S_OK);
+        EXPECT_EQ(verdict, 129);
+    }
+}
+
 TEST_F(ProgIdPropertyTest, ClassIdentifierTextIsAccepted)
 {
     Variant value = MakeText(kClassIdText);
