@@ -10,6 +10,8 @@
 #include <corvane/platform/variant.h>
 
 #include <gtest/gtest.h>
+#include <set>
+#include <string_view>
 
 namespace corvane::server::testing {
 namespace {
@@ -27,16 +29,68 @@ protected:
     }
 };
 
+// The classes built so far, in catalogue order; every other row is refused.
+const std::set<std::string_view> kServed = {
+    "CorvaneTimeoutProperty",
+    "CorvaneRetryProperty",
+    "CorvaneConfigurationOnlyProperty",
+    "CorvaneDistributionProperty",
+    "CorvaneSharedProperty",
+    "CorvaneSimulationModeProperty",
+    "CorvaneIPPortProperty",
+    "PollRateProperty",
+    "SecondaryPollRateProperty",
+    "StartAddressProperty",
+    "EndAddressProperty",
+    "PhaseProperty",
+    "UseSecondaryPollRateProperty",
+    "DisableOutputsProperty",
+    "DeadbandProperty",
+    "EnabledProperty",
+    "DescriptionProperty",
+    "VersionProperty",
+    "ScanPlcVariables",
+    "UpdateRateProperty",
+    "AccessTimeProperty",
+    "LatchDataProperty",
+    "ForceNetworkInterfaceProperty",
+    "CorvaneConnectTimeoutProperty",
+    "CorvaneReconnectTimerProperty",
+    "RedundancyType",
+    "CollectDataNoMaster",
+    "WritesAppliedTo",
+    "CableRedundant",
+    "MasterAccessPath",
+    "HeartbeatTimer",
+    "WriteTypeProperty",
+};
+
+TEST_F(V2ModuleTest, ServesExactlyTheBuiltClasses)
+{
+    std::set<std::string_view> served;
+    for (const ClassIdentity* row : v2::kClasses) {
+        void* out = &out;
+        const HRESULT hr = module_->getClassObject(row->clsid, IID_IClassFactory, &out);
+        if (Succeeded(hr)) {
+            served.insert(row->className);
+            static_cast<IUnknown*>(out)->Release();
+        } else {
+            EXPECT_EQ(hr, CLASS_E_CLASSNOTAVAILABLE) << row->className;
+            EXPECT_EQ(out, nullptr) << row->className;
+        }
+    }
+    EXPECT_EQ(served, kServed);
+}
+
 TEST_F(V2ModuleTest, ServedRowsCreateTheirClass)
 {
-    int served = 0;
     for (const ClassIdentity* row : v2::kClasses) {
-        SCOPED_TRACE(row->className);
-        ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Attach(module_->Factory(row->clsid));
-        if (!factory) {
+        if (!kServed.contains(row->className)) {
             continue;
         }
-        ++served;
+        SCOPED_TRACE(row->className);
+        ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Attach(module_->Factory(row->clsid));
+        ASSERT_TRUE(factory);
         ComPtr<IUnknown> identity;
         ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, identity.OutVoid()), S_OK);
         ExpectInterfaceList(identity.get(), row->iid);
@@ -59,7 +113,6 @@ TEST_F(V2ModuleTest, ServedRowsCreateTheirClass)
         inner.Reset();
         EXPECT_EQ(outer.references, 1u);
     }
-    EXPECT_GT(served, 0);
 }
 
 } // namespace
