@@ -8,12 +8,42 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace corvane::benchmarks {
 
 // The built version-2 module.
 inline constexpr const OLECHAR* kV2ModulePath = u"" CORVANE_V2_MODULE;
+
+// A new folder under $TMPDIR (or /tmp), removed again with everything in it.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const char* prefix)
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string folder = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+        if (::mkdtemp(folder.data()) != nullptr) {
+            path_ = folder;
+        }
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder()
+    {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+
+    bool ok() const noexcept { return !path_.empty(); }
+    std::string File(const char* name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
 
 // Stops the benchmark with `what` and the failure's name (or value) as its error.
 inline void ReportFailure(benchmark::State& state, const char* what, HRESULT hr)

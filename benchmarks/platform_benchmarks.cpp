@@ -25,29 +25,15 @@ constexpr const OLECHAR* kSampleText = u"CorvaneProperties.DeadbandProperty";
 // before anything can read the registry, so no run touches the user's.
 class TemporaryRegistry {
 public:
-    TemporaryRegistry()
+    TemporaryRegistry() : folder_("corvane-benchmarks")
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string folder = std::string(base && *base ? base : "/tmp") + "/corvane-benchmarks-XXXXXX";
-        if (::mkdtemp(folder.data()) != nullptr) {
-            folder_ = folder;
-            ok_ = ::setenv("CORVANE_REGISTRY", (folder + "/registry.reg").c_str(), 1) == 0;
-        }
-    }
-    TemporaryRegistry(const TemporaryRegistry&) = delete;
-    TemporaryRegistry& operator=(const TemporaryRegistry&) = delete;
-    ~TemporaryRegistry()
-    {
-        if (!folder_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
-        }
+        ok_ = folder_.ok() && ::setenv("CORVANE_REGISTRY", folder_.File("registry.reg").c_str(), 1) == 0;
     }
 
     bool ok() const noexcept { return ok_; }
 
 private:
-    std::string folder_;
+    ScratchFolder folder_;
     bool ok_ = false;
 };
 

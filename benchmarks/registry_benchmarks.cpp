@@ -33,34 +33,6 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// A new folder under $TMPDIR (or /tmp), removed again with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string folder = std::string(base && *base ? base : "/tmp") + "/corvane-registry-bench-XXXXXX";
-        if (::mkdtemp(folder.data()) != nullptr) {
-            path_ = folder;
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder()
-    {
-        if (!path_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path_, ignored);
-        }
-    }
-
-    bool ok() const noexcept { return !path_.empty(); }
-    std::string File(const char* name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 // Points the registry at another file for as long as it lives.
 class RegistryPathScope {
 public:
@@ -151,17 +123,38 @@ std::string ClassesFile(std::size_t classes, bool shuffled)
     return text;
 }
 
-void ReportRatio(benchmark::State& state, double measured, double baseline)
-{
-    state.counters["baseline_us"] = benchmark::Counter(baseline * 1e6, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = baseline > 0 ? measured / baseline : 0;
-}
+// The measured and the baseline times of the iterations so far; the
+// measured one is the benchmark's own time.
+class SideBySide {
+public:
+    void Add(benchmark::State& state, Clock::duration measured, Clock::duration baseline)
+    {
+        state.SetIterationTime(Seconds(measured));
+        measured_ += Seconds(measured);
+        baseline_ += Seconds(baseline);
+    }
+
+    void Report(benchmark::State& state) const
+    {
+        state.counters["baseline_us"] = PerIteration(baseline_ * 1e6);
+        state.counters["ratio"] = baseline_ > 0 ? measured_ / baseline_ : 0;
+    }
+
+    static benchmark::Counter PerIteration(double total)
+    {
+        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    double measured_ = 0;
+    double baseline_ = 0;
+};
 
 // Loads a file of 100,000 keys afresh each iteration: two copies of it take
 // turns, so the registry sees a new file every time.
 void BM_RegistryLoad(benchmark::State& state, bool shuffled)
 {
-    ScratchFolder folder;
+    ScratchFolder folder("corvane-registry-bench");
     const std::string copies[] = {folder.File("a.reg"), folder.File("b.reg")};
     const std::string text = ClassesFile(50000, shuffled);
     if (!folder.ok() || !WriteDurably(copies[0], text) || !WriteDurably(copies[1], text)) {
@@ -169,8 +162,7 @@ void BM_RegistryLoad(benchmark::State& state, bool shuffled)
         return;
     }
     RegistryPathScope scope;
-    double measured = 0;
-    double baseline = 0;
+    SideBySide times;
     std::size_t turn = 0;
     const ULONGLONG loadsBefore = CorvaneRegistryFileLoads();
     std::string read;
@@ -188,13 +180,11 @@ void BM_RegistryLoad(benchmark::State& state, bool shuffled)
             ReportFailure(state, "loading the registry", HresultFromWin32(opened));
             break;
         }
-        state.SetIterationTime(Seconds(end - betweenRuns));
-        measured += Seconds(end - betweenRuns);
-        baseline += Seconds(betweenRuns - start);
+        times.Add(state, end - betweenRuns, betweenRuns - start);
     }
-    ReportRatio(state, measured, baseline);
-    state.counters["file loads/iter"] = benchmark::Counter(
-        static_cast<double>(CorvaneRegistryFileLoads() - loadsBefore), benchmark::Counter::kAvgIterations);
+    times.Report(state);
+    state.counters["file loads/iter"] =
+        SideBySide::PerIteration(static_cast<double>(CorvaneRegistryFileLoads() - loadsBefore));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK_CAPTURE(BM_RegistryLoad, sorted_100k_keys, false)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -207,7 +197,7 @@ using EntryPoint = HRESULT (*)();
 // the file and write its next version durably, once per call.
 void BM_RegisterUnregister(benchmark::State& state)
 {
-    ScratchFolder folder;
+    ScratchFolder folder("corvane-registry-bench");
     RegistryPathScope scope;
     RegistryPathScope::Use(folder.File("registry.reg"));
     const HMODULE module = LoadLibraryW(kV2ModulePath);
@@ -236,8 +226,7 @@ void BM_RegisterUnregister(benchmark::State& state)
     if (Failed(hr) || !WriteDurably(baselineFile, unregistered)) {
         ReportFailure(state, "the first registration", Failed(hr) ? hr : E_FAIL);
     } else {
-        double measured = 0;
-        double baseline = 0;
+        SideBySide times;
         std::string read;
         const ULONGLONG writesBefore = CorvaneRegistryFileWrites();
         const std::uint64_t allocationsBefore = CorvaneAllocationCount();
@@ -255,15 +244,13 @@ void BM_RegisterUnregister(benchmark::State& state)
                 ReportFailure(state, "the register/unregister cycle", Failed(hr) ? hr : E_FAIL);
                 break;
             }
-            state.SetIterationTime(Seconds(betweenRuns - start));
-            measured += Seconds(betweenRuns - start);
-            baseline += Seconds(end - betweenRuns);
+            times.Add(state, betweenRuns - start, end - betweenRuns);
         }
-        ReportRatio(state, measured, baseline);
-        state.counters["file writes/iter"] = benchmark::Counter(
-            static_cast<double>(CorvaneRegistryFileWrites() - writesBefore), benchmark::Counter::kAvgIterations);
-        state.counters["allocs/iter"] = benchmark::Counter(
-            static_cast<double>(CorvaneAllocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
+        times.Report(state);
+        state.counters["file writes/iter"] =
+            SideBySide::PerIteration(static_cast<double>(CorvaneRegistryFileWrites() - writesBefore));
+        state.counters["allocs/iter"] =
+            SideBySide::PerIteration(static_cast<double>(CorvaneAllocationCount() - allocationsBefore));
         state.counters["file bytes"] = static_cast<double>(registered.size());
     }
     if (Succeeded(initialized)) {
