@@ -21,21 +21,19 @@ example=examples/plant.toml
 echo "== registering the property library"
 "$prefix/bin/corvane-regsvr" "$prefix/lib/corvane/v2/CorvaneProperties.dll"
 echo
-echo "== corvane-config check $example"
-status=0
-"$prefix/bin/corvane-config" check "$example" || status=$?
-if [ "$status" -ne 1 ]; then
-    echo "run-main: check ended with exit status $status; the example must give 1" >&2
-    exit 1
-fi
-echo "(exit status 1: the example holds rejected lines, as it should)"
+# Runs corvane-config COMMAND on the example; its exit status must be 1.
+run_expecting_1() {
+    echo "== corvane-config $1 $example"
+    local status=0
+    "$prefix/bin/corvane-config" "$1" "$example" || status=$?
+    if [ "$status" -ne 1 ]; then
+        echo "run-main: $1 ended with exit status $status; the example must give 1" >&2
+        exit 1
+    fi
+    echo "(exit status 1: the example holds rejected lines, as it should)"
+}
+run_expecting_1 check
 echo
-echo "== corvane-config format $example"
-status=0
-"$prefix/bin/corvane-config" format "$example" || status=$?
-if [ "$status" -ne 1 ]; then
-    echo "run-main: format ended with exit status $status; the example must give 1" >&2
-    exit 1
-fi
+run_expecting_1 format
 echo
 echo "Registry written to $CORVANE_REGISTRY"

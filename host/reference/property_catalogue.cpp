@@ -1,11 +1,11 @@
 #include "host/reference/host_objects.h"
+#include "tools/common/registered_classes.h"
 #include "tools/common/tool_text.h"
 
 #include <corvane/host/reference/property_catalogue.h>
 #include <corvane/platform/bstr.h>
 #include <corvane/platform/loader.h>
 #include <corvane/platform/oleauto.h>
-#include <corvane/platform/registry.h>
 #include <corvane/platform/typelib.h>
 #include <corvane/platform/variant.h>
 
@@ -31,19 +31,7 @@ std::u16string GuidText(REFGUID guid)
 
 std::u16string RegisteredProgId(REFCLSID clsid)
 {
-    const std::u16string path = u"CLSID\\" + GuidText(clsid) + u"\\ProgID";
-    RegKey key;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS) {
-        return {};
-    }
-    OLECHAR buffer[512];
-    DWORD size = sizeof(buffer);
-    DWORD type = 0;
-    if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
-        type != REG_SZ || size < sizeof(OLECHAR)) {
-        return {};
-    }
-    return std::u16string(buffer, size / sizeof(OLECHAR) - 1);
+    return tools::ClassesRootDefaultValue(u"CLSID\\" + GuidText(clsid) + u"\\ProgID");
 }
 
 bool IsFile(const std::string& path)
