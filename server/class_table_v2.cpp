@@ -16,8 +16,11 @@ namespace {
 using namespace corvane::properties;
 
 constexpr ClassRow kRows[] = {
+    Row<CorvaneNameProperty>(v2::kCorvaneNameProperty),
     Row<CorvaneTimeoutProperty>(v2::kCorvaneTimeoutProperty),
     Row<CorvaneRetryProperty>(v2::kCorvaneRetryProperty),
+    Row<CorvanePortNameProperty>(v2::kCorvanePortNameProperty),
+    Row<CorvaneIpAddressProperty>(v2::kCorvaneIpAddressProperty),
     Row<CorvaneConfigurationOnlyProperty>(v2::kCorvaneConfigurationOnlyProperty),
     Row<CorvaneDistributionProperty>(v2::kCorvaneDistributionProperty),
     Row<CorvaneSharedProperty>(v2::kCorvaneSharedProperty),
@@ -38,6 +41,7 @@ constexpr ClassRow kRows[] = {
     Row<UpdateRateProperty>(v2::kUpdateRateProperty),
     Row<AccessTimeProperty>(v2::kAccessTimeProperty),
     Row<LatchDataProperty>(v2::kLatchDataProperty),
+    Row<MACAddressProperty>(v2::kMACAddressProperty),
     Row<ForceNetworkInterfaceProperty>(v2::kForceNetworkInterfaceProperty),
     Row<CorvaneConnectTimeoutProperty>(v2::kCorvaneConnectTimeoutProperty),
     Row<CorvaneReconnectTimerProperty>(v2::kCorvaneReconnectTimerProperty),
@@ -50,6 +54,8 @@ constexpr ClassRow kRows[] = {
     Row<WriteTypeProperty>(v2::kWriteTypeProperty),
 };
 static_assert(FollowsCatalogueOrder(kRows, v2::kLibrary), "rows must follow the catalogue's order");
+// The IP address class answers its marker with an interface of its own.
+static_assert(IsEqualIID(v2::kCorvaneIpAddressProperty.iid, IID_IHaxMloCorvaneIpAddressProperty));
 
 constexpr ModuleDefinition kModule = DefineModule<kRows>(v2::kLibrary, /*rewriteServerPath=*/true);
 

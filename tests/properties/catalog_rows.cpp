@@ -18,7 +18,10 @@ namespace {
 
 const ExpectedRow kRows[] = {
     // clang-format off
+    {"CorvaneNameProperty", &Construct<CorvaneNameProperty>, u"MloName", VT_BSTR, u"", 0, 129, 0, 19, 40, 1009, 99, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
     {"CorvaneRetryProperty", &Construct<CorvaneRetryProperty>, u"Retries", VT_UI1, u"", 0, 0, 0, 45, 46, 1107, 116, false, true, Kind::Range, 0, 100, 0, 0, Choices::None},
+    {"CorvanePortNameProperty", &Construct<CorvanePortNameProperty>, u"Port", VT_BSTR, u"", 0, 129, 129, 41, 42, 1105, 116, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
+    {"CorvaneIpAddressProperty", &Construct<CorvaneIpAddressProperty>, u"IpAddress", VT_BSTR, u"0.0.0.0", 0, 129, 0, 7, 6, 0, 362, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
     {"CorvaneDistributionProperty", &Construct<CorvaneDistributionProperty>, u"DispatchProgramId", VT_BSTR, u"", 0, 129, 129, 36, 37, 0, 0, true, false, Kind::ProgId, 0, 0, 0, 0, Choices::None},
     {"CorvaneIPPortProperty", &Construct<CorvaneIPPortProperty>, u"IPPort", VT_UI4, u"", 0, 129, 0, 38, 39, 0, 362, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
     {"StartAddressProperty", &Construct<StartAddressProperty>, u"StartAddress", VT_BSTR, u"", 0, 129, 129, 55, 56, 0, 116, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
@@ -26,6 +29,7 @@ const ExpectedRow kRows[] = {
     {"DeadbandProperty", &Construct<DeadbandProperty>, u"Deadband", VT_UI1, u"", 0, 0, 0, 211, 212, 1180, 0, false, true, Kind::Range, 0, 100, 0, 0, Choices::None},
     {"DescriptionProperty", &Construct<DescriptionProperty>, u"Description", VT_BSTR, u"", 0, 129, 0, 21, 22, 1010, 99, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
     {"VersionProperty", &Construct<VersionProperty>, u"Version", VT_UI4, u"", 100, 0, 0, 62, 63, 0, 116, false, false, Kind::Range, 100, 4000000000u, 0, 0, Choices::None},
+    {"MACAddressProperty", &Construct<MACAddressProperty>, u"MACAddress", VT_BSTR, u"", 0, 129, 0, 237, 238, 1165, 118, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
     {"ForceNetworkInterfaceProperty", &Construct<ForceNetworkInterfaceProperty>, u"ForceNetworkInterface", VT_BOOL, u"", 0, 129, 0, 239, 240, 1166, 118, false, true, Kind::Switch, 0, 0, 0, 0, Choices::Switch},
     {"WriteTypeProperty", &Construct<WriteTypeProperty>, u"WriteTypeProperty", VT_UI1, u"", 0, 0, 0, 355, 356, 1174, 0, false, true, Kind::Plain, 0, 0, 0, 0, Choices::WriteType},
     {"CorvaneTimeoutProperty", &Construct<CorvaneTimeoutProperty>, u"Timeout", VT_BSTR, u"1", 0, 0, 0, 51, 52, 1106, 116, false, true, Kind::Duration, 0, 0, 1000, 1000, Choices::None},

@@ -27,6 +27,10 @@ struct ClassIds {
 
 // The class identifiers and marker interfaces of the registration table.
 constexpr ClassIds kClassIds[] = {
+    {"CorvaneNameProperty", u"{6ED32452-7160-4448-B1FB-10F12841C105}", u"{30C0286F-CD50-4C91-86F4-585181A36867}"},
+    {"CorvanePortNameProperty", u"{B5289723-9D62-48AC-9186-106905BF4005}", u"{BE660BA1-B585-4390-8EC5-A07EEA607CBB}"},
+    {"CorvaneIpAddressProperty", u"{09DD9260-DE87-4F98-BBC3-DFF42F612698}", u"{D472E2CC-F476-4CFB-8180-B6093E41CCC9}"},
+    {"MACAddressProperty", u"{13C65060-E31F-40EB-B284-72BAE3201ADD}", u"{1BAA6A64-7BE6-4959-BB9F-D721A0B0141F}"},
     {"CorvaneRetryProperty", u"{8AECD976-9270-4C4F-B8C3-B38FDD5F89FB}", u"{6D5E708C-96E6-4285-9FBC-B78CF3F02193}"},
     {"CorvaneDistributionProperty", u"{7CA60518-BD52-47BF-A255-29AF15B8DE07}",
      u"{17979E66-FB41-42EE-A91E-54C86E9DC217}"},

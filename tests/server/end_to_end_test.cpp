@@ -87,6 +87,39 @@ TEST_F(EndToEndTest, RegisterInOneProcessCreateByProgIdInAnother)
     EXPECT_NE(gone.exitCode, 0) << gone.output;
 }
 
+// The communication classes that ask the host or the resolver, created by
+// ProgID in another process. Without a site only the port name cannot
+// judge a value (its host alone knows the ports).
+TEST_F(EndToEndTest, CommunicationClassesByProgId)
+{
+    ASSERT_EQ(RunHost("register '" + kInstalledModule.string() + "'").exitCode, 0);
+    struct Case {
+        const char* progId;
+        const char* text;
+        const char* key;
+        const char* assignment; // null: PutValue fails without a host
+    };
+    const Case cases[] = {
+        {"CorvaneProperties.CorvaneIpAddressProperty", "10.1.2.3", "IpAddress", "IpAddress=\"10.1.2.3\""},
+        {"CorvaneProperties.MACAddressProperty", "00-1A", "MACAddress", "MACAddress=\"00-1A\""},
+        {"CorvaneProperties.CorvaneNameProperty", "''", "MloName", "MloName=\"\""},
+        {"CorvaneProperties.CorvanePortNameProperty", "COM1", "Port", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.progId);
+        const CommandResult used = RunHost(std::string("roundtrip ") + c.progId + " " + c.text);
+        EXPECT_FALSE(LineWith(used.output, std::string("  key ") + c.key + ",").empty()) << used.output;
+        if (c.assignment != nullptr) {
+            EXPECT_EQ(used.exitCode, 0) << used.output;
+            EXPECT_EQ(LineWith(used.output, "  assignment text: "), std::string("  assignment text: ") + c.assignment)
+                << used.output;
+        } else {
+            EXPECT_NE(used.exitCode, 0) << used.output;
+        }
+    }
+    EXPECT_EQ(RunHost("unregister '" + kInstalledModule.string() + "'").exitCode, 0);
+}
+
 // Every row the version-2 module serves registers with the bare file name;
 // rows it does not serve yet stay out of the registry.
 TEST_F(EndToEndTest, ServedRowsAreRegistered)

@@ -31,8 +31,11 @@ protected:
 
 // The classes built so far, in catalogue order; every other row is refused.
 const std::set<std::string_view> kServed = {
+    "CorvaneNameProperty",
     "CorvaneTimeoutProperty",
     "CorvaneRetryProperty",
+    "CorvanePortNameProperty",
+    "CorvaneIpAddressProperty",
     "CorvaneConfigurationOnlyProperty",
     "CorvaneDistributionProperty",
     "CorvaneSharedProperty",
@@ -53,6 +56,7 @@ const std::set<std::string_view> kServed = {
     "UpdateRateProperty",
     "AccessTimeProperty",
     "LatchDataProperty",
+    "MACAddressProperty",
     "ForceNetworkInterfaceProperty",
     "CorvaneConnectTimeoutProperty",
     "CorvaneReconnectTimerProperty",
