@@ -5,6 +5,8 @@
 #include <corvane/platform/nls.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace corvane::core {
@@ -16,24 +18,59 @@ constexpr std::size_t kWorkingLength = 259;
 constexpr std::size_t kFractionLength = 2;
 constexpr ULONG kMaxPlainSeconds = 604799;
 
-// One separator of the system default locale; the colon and the period
-// stand in where the locale has none (or an empty one).
-class LocaleSeparator {
+// The separators of the system default locale, read once per thread and
+// again only after the platform was told they changed; the colon and the
+// period stand in where the locale has none (or an empty one).
+class LocaleSeparators {
 public:
-    LocaleSeparator(LCTYPE type, char16_t fallback) noexcept
+    static const LocaleSeparators& Current() noexcept
     {
-        const INT written = GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, type, text_, kSize);
-        if (written <= 1 || text_[0] == u'\0') {
-            text_[0] = fallback;
-            text_[1] = u'\0';
+        thread_local LocaleSeparators separators;
+        const ULONG version = CorvaneLocaleSeparatorsVersion();
+        if (separators.version_ != version) {
+            separators.time_.Read(LOCALE_STIME, u':');
+            separators.decimal_.Read(LOCALE_SDECIMAL, u'.');
+            separators.version_ = version;
         }
-        text_[kSize - 1] = u'\0';
+        return separators;
     }
-    std::u16string_view view() const noexcept { return text_; }
+
+    std::u16string_view time() const noexcept { return time_.view(); }
+    std::u16string_view decimal() const noexcept { return decimal_.view(); }
+    // One character each, neither of which can be part of a number or of
+    // the other: the scan of ScanSimple holds.
+    bool simple() const noexcept
+    {
+        const auto plain = [](std::u16string_view s) {
+            return s.size() == 1 && !IsTextSpace(s[0]) && !IsTextDigit(s[0]) && s[0] != u'+' && s[0] != u'-';
+        };
+        return plain(time()) && plain(decimal()) && time() != decimal();
+    }
 
 private:
-    static constexpr INT kSize = 8;
-    char16_t text_[kSize] = {};
+    class Separator {
+    public:
+        void Read(LCTYPE type, char16_t fallback) noexcept
+        {
+            const INT written = GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, type, text_, kSize);
+            if (written <= 1 || text_[0] == u'\0') {
+                text_[0] = fallback;
+                text_[1] = u'\0';
+            }
+            text_[kSize - 1] = u'\0';
+            length_ = std::char_traits<char16_t>::length(text_);
+        }
+        std::u16string_view view() const noexcept { return {text_, length_}; }
+
+    private:
+        static constexpr INT kSize = 8;
+        char16_t text_[kSize] = {};
+        std::size_t length_ = 0;
+    };
+
+    ULONG version_ = 0;
+    Separator time_;
+    Separator decimal_;
 };
 
 // Skips the input's white space; false at the end of the input.
@@ -84,7 +121,8 @@ int ScanFields(std::u16string_view text, std::u16string_view separator, ULONG (&
 }
 
 // Tenths after the decimal separator, in milliseconds; false when more than
-// one character follows it.
+// one character follows it. The one character left is read as the C
+// library reads a real number: an ASCII digit is its value, anything else 0.
 bool ReadFraction(std::u16string_view text, std::u16string_view separator, ULONG* fraction) noexcept
 {
     *fraction = 0;
@@ -97,13 +135,10 @@ bool ReadFraction(std::u16string_view text, std::u16string_view separator, ULONG
     if (part.size() > kFractionLength) {
         return false;
     }
-    OLECHAR digits[kFractionLength + 1] = {};
-    part.substr(separator.size()).copy(digits, kFractionLength);
-    double number = 0.0;
-    if (Failed(ReadReal(digits, &number))) {
-        return false;
+    const std::u16string_view digits = part.substr(separator.size());
+    if (!digits.empty() && digits[0] >= u'0' && digits[0] <= u'9') {
+        *fraction = static_cast<ULONG>(digits[0] - u'0') * 100;
     }
-    *fraction = static_cast<ULONG>(static_cast<float>(number) * 100.0f);
     return true;
 }
 
@@ -112,21 +147,83 @@ ULONG FieldsToMilliseconds(const ULONG (&f)[4]) noexcept
     return (((f[0] * 24 + f[1]) * 60 + f[2]) * 60 + f[3]) * 1000;
 }
 
+// ScanFields and ReadFraction in one pass, for simple separators: the
+// decimal separator cannot occur among the characters the fields took, so
+// its search goes on where the fields stopped. Answers the fields filled
+// (-1 as ScanFields does), or -2 when more than one character follows the
+// decimal separator.
+int ScanSimple(const OLECHAR* text, char16_t time, char16_t decimal, ULONG (&fields)[4], ULONG* fraction) noexcept
+{
+    const OLECHAR* p = text;
+    int filled = 0;
+    for (; filled < 4; ++filled) {
+        if (filled > 0) {
+            if (*p != time) {
+                break;
+            }
+            ++p;
+        }
+        while (IsTextSpace(*p)) {
+            ++p;
+        }
+        if (*p == u'\0') {
+            filled = filled == 0 ? -1 : filled;
+            break;
+        }
+        const bool negative = *p == u'-';
+        const OLECHAR* digits = *p == u'+' || negative ? p + 1 : p;
+        if (!IsTextDigit(*digits)) {
+            break;
+        }
+        std::uint64_t value = 0;
+        bool saturated = false;
+        for (p = digits; IsTextDigit(*p); ++p) {
+            value = value * 10 + static_cast<std::uint64_t>(*p - u'0');
+            if (value > 0xFFFFFFFFu) {
+                saturated = true;
+                value = 0xFFFFFFFFu;
+            }
+        }
+        const auto bits = static_cast<ULONG>(value);
+        fields[filled] = negative && !saturated ? 0u - bits : bits;
+    }
+    *fraction = 0;
+    auto at = static_cast<std::size_t>(p - text);
+    while (at < kWorkingLength && text[at] != u'\0' && text[at] != decimal) {
+        ++at;
+    }
+    if (at < kWorkingLength && text[at] == decimal && at + 1 < kWorkingLength && text[at + 1] != u'\0') {
+        if (at + 2 < kWorkingLength && text[at + 2] != u'\0') {
+            return -2;
+        }
+        if (IsTextDigit(text[at + 1])) {
+            *fraction = static_cast<ULONG>(text[at + 1] - u'0') * 100;
+        }
+    }
+    return filled;
+}
+
 } // namespace
 
 HRESULT ParseDurationText(const OLECHAR* text, ULONG* milliseconds) noexcept
 {
     *milliseconds = 0;
-    const std::u16string_view full = TerminatedText(text);
-    const LocaleSeparator time(LOCALE_STIME, u':');
-    const LocaleSeparator decimal(LOCALE_SDECIMAL, u'.');
-
+    const LocaleSeparators& separators = LocaleSeparators::Current();
     ULONG fraction = 0;
-    if (!ReadFraction(full, decimal.view(), &fraction)) {
-        return E_FAIL;
-    }
     ULONG scanned[4] = {};
-    const int filled = ScanFields(full, time.view(), scanned);
+    int filled = 0;
+    if (separators.simple()) {
+        filled = ScanSimple(text, separators.time()[0], separators.decimal()[0], scanned, &fraction);
+        if (filled == -2) {
+            return E_FAIL;
+        }
+    } else {
+        const std::u16string_view full = TerminatedText(text);
+        if (!ReadFraction(full, separators.decimal(), &fraction)) {
+            return E_FAIL;
+        }
+        filled = ScanFields(full, separators.time(), scanned);
+    }
     if (filled == 0) {
         if (fraction == 0) {
             return E_FAIL;
@@ -156,7 +253,7 @@ HRESULT FormatDurationText(ULONG milliseconds, BSTR* text) noexcept
 {
     const ULONG seconds = milliseconds / 1000;
     const ULONG rest = milliseconds % 1000;
-    const LocaleSeparator time(LOCALE_STIME, u':');
+    const LocaleSeparators& separators = LocaleSeparators::Current();
     const ULONG days = seconds / 86400;
     const ULONG hours = seconds % 86400 / 3600;
     const ULONG minutes = seconds % 3600 / 60;
@@ -172,13 +269,12 @@ HRESULT FormatDurationText(ULONG milliseconds, BSTR* text) noexcept
         for (int i = 3 - leading; i < 3; ++i) {
             // Days take as many digits as they need; the other fields two.
             buffer.AppendDecimal(units[i], i == 0 ? 1 : 2);
-            buffer.Append(time.view());
+            buffer.Append(separators.time());
         }
         buffer.AppendDecimal(secs, 2);
     }
     if (rest != 0) {
-        const LocaleSeparator decimal(LOCALE_SDECIMAL, u'.');
-        buffer.Append(decimal.view());
+        buffer.Append(separators.decimal());
         buffer.AppendDecimal(rest / 100);
     }
     return buffer.ToBstr(text);

@@ -33,6 +33,10 @@ CORVANE_API INT GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, INT capa
 // (null restores the default ':' and '.'). A separator has 1 to 3
 // characters; FALSE, and nothing changed, for any other.
 CORVANE_API BOOL CorvaneSetLocaleSeparators(LPCWSTR timeSeparator, LPCWSTR decimalSeparator);
+// A number that changes with every CorvaneSetLocaleSeparators call and
+// never reads 0, so that a caller can keep the separators it read and read
+// them again only when this differs from what it saw before reading them.
+CORVANE_API ULONG CorvaneLocaleSeparatorsVersion();
 
 // A count of -1 means the source is zero-terminated and the terminator is
 // converted too. A capacity of 0 asks for the size needed. Too small a
