@@ -1,7 +1,7 @@
 // A property for which every value of its type is valid.
 #pragma once
 
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 
 namespace corvane::properties {
 

@@ -4,9 +4,9 @@
 // the operations of its own.
 #pragma once
 
-#include "core/duration_property.h"
-#include "core/duration_text.h"
-#include "core/range_property.h"
+#include "core/bases/duration_property.h"
+#include "core/bases/range_property.h"
+#include "core/text/duration_text.h"
 #include "properties/catalog_row.h"
 
 #include <type_traits>

@@ -1,7 +1,7 @@
 #include "properties/catalog_row.h"
 
-#include "core/bstr_text.h"
-#include "core/value_text.h"
+#include "core/text/bstr_text.h"
+#include "core/text/value_text.h"
 
 namespace corvane::properties {
 

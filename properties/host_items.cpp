@@ -1,6 +1,6 @@
 #include "properties/host_items.h"
 
-#include "core/bstr_text.h"
+#include "core/text/bstr_text.h"
 #include "properties/host_array.h"
 
 #include <corvane/core/property_interfaces.h>

@@ -1,6 +1,6 @@
 #include "server/class_object.h"
 
-#include "core/module_lock.h"
+#include "core/object/module_lock.h"
 #include "server/instance_creation.h"
 
 namespace corvane::server {

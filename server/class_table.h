@@ -3,7 +3,7 @@
 // (class_table_v2.cpp) with one `Row<Class>(catalogueRow)` per class.
 #pragma once
 
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 #include "server/class_identity.h"
 
 #include <atomic>

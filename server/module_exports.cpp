@@ -1,5 +1,5 @@
 // The four exports of the module: the only symbols it makes visible.
-#include "core/module_lock.h"
+#include "core/object/module_lock.h"
 #include "server/module_state.h"
 #include "server/registration.h"
 

@@ -1,7 +1,7 @@
 // The communication settings chosen from a list.
 #pragma once
 
-#include "core/switch_property.h"
+#include "core/bases/switch_property.h"
 #include "properties/accepting_property.h"
 #include "properties/catalog_class.h"
 #include "properties/comm/comm_catalog.h"

@@ -4,7 +4,7 @@
 // interface.
 #pragma once
 
-#include "core/property_with_interface.h"
+#include "core/bases/property_with_interface.h"
 #include "properties/catalog_class.h"
 #include "properties/comm/comm_catalog.h"
 

@@ -1,6 +1,6 @@
 #include "properties/comm/port_name_property.h"
 
-#include "core/bstr_text.h"
+#include "core/text/bstr_text.h"
 #include "properties/host_array.h"
 
 #include <corvane/host/host_interfaces.h>

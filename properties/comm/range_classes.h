@@ -1,7 +1,7 @@
 // The communication numbers checked against a fixed range.
 #pragma once
 
-#include "core/range_property.h"
+#include "core/bases/range_property.h"
 #include "properties/catalog_class.h"
 #include "properties/comm/comm_catalog.h"
 

@@ -1,8 +1,8 @@
 // The communication texts: a ProgID, the register addresses, the description.
 #pragma once
 
-#include "core/address_property.h"
-#include "core/progid_property.h"
+#include "core/bases/address_property.h"
+#include "core/bases/progid_property.h"
 #include "properties/accepting_property.h"
 #include "properties/catalog_class.h"
 #include "properties/comm/comm_catalog.h"

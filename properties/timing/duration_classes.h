@@ -1,7 +1,7 @@
 // The timing durations: time-outs, poll rates and timers.
 #pragma once
 
-#include "core/duration_property.h"
+#include "core/bases/duration_property.h"
 #include "properties/catalog_class.h"
 #include "properties/timing/millisecond_timeout.h"
 #include "properties/timing/timing_catalog.h"

@@ -1,6 +1,6 @@
 #include "properties/timing/master_access_path.h"
 
-#include "core/bstr_text.h"
+#include "core/text/bstr_text.h"
 #include "properties/timing/redundancy_settings.h"
 
 #include <corvane/host/host_interfaces.h>

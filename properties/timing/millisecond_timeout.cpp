@@ -1,6 +1,6 @@
 #include "properties/timing/millisecond_timeout.h"
 
-#include "core/duration_text.h"
+#include "core/text/duration_text.h"
 
 #include <corvane/host/host_interfaces.h>
 #include <corvane/platform/hresult.h>

@@ -3,7 +3,7 @@
 // being read has, and a count is turned into a duration text before parsing.
 #pragma once
 
-#include "core/duration_property.h"
+#include "core/bases/duration_property.h"
 
 namespace corvane::properties {
 

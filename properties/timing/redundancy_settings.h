@@ -4,7 +4,7 @@
 // with which a new redundancy value is reported.
 #pragma once
 
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 
 namespace corvane::properties {
 

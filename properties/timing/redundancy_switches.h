@@ -2,7 +2,7 @@
 // the host's redundancy settings decide.
 #pragma once
 
-#include "core/switch_property.h"
+#include "core/bases/switch_property.h"
 #include "properties/catalog_class.h"
 #include "properties/timing/redundancy_settings.h"
 #include "properties/timing/timing_catalog.h"

@@ -1,7 +1,7 @@
 // The on/off modes: switches with the two built-in choices.
 #pragma once
 
-#include "core/switch_property.h"
+#include "core/bases/switch_property.h"
 #include "properties/catalog_class.h"
 #include "properties/timing/timing_catalog.h"
 

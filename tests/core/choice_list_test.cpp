@@ -1,5 +1,5 @@
 // The choice list: appending, clearing, handing out and looking up.
-#include "core/choice_equality.h"
+#include "core/object/choice_equality.h"
 #include "tests/core/property_fixture.h"
 
 #include <gmock/gmock.h>

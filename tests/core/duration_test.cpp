@@ -1,4 +1,4 @@
-#include "core/duration_text.h"
+#include "core/text/duration_text.h"
 #include "tests/support/test_bases.h"
 
 #include <corvane/core/base_interfaces.h>

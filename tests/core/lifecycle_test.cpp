@@ -1,5 +1,5 @@
 // Attaching to the host, detaching, and the calls made to the host meanwhile.
-#include "core/module_lock.h"
+#include "core/object/module_lock.h"
 #include "tests/core/property_fixture.h"
 
 #include <corvane/platform/alloc.h>

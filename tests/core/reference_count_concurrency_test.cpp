@@ -1,5 +1,5 @@
 // Reference counts and the module lock count under several threads.
-#include "core/module_lock.h"
+#include "core/object/module_lock.h"
 #include "tests/support/test_properties.h"
 
 #include <functional>

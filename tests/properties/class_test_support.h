@@ -2,7 +2,7 @@
 // class table does, and reading its values and attributes.
 #pragma once
 
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 #include "tests/support/allocation_checked_test.h"
 #include "tests/support/fake_host.h"
 

@@ -1,6 +1,6 @@
 // A test module of the frame: every version-2 catalogue row served by the
 // tiny test class, plus two exports that only test modules have.
-#include "core/module_lock.h"
+#include "core/object/module_lock.h"
 #include "server/class_catalog_v2.h"
 #include "server/class_table.h"
 #include "server/module_state.h"

@@ -2,7 +2,7 @@
 // name and a validator that accepts everything.
 #pragma once
 
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 
 namespace corvane::server::testing {
 

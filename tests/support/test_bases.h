@@ -3,11 +3,11 @@
 // every platform block it allocated.
 #pragma once
 
-#include "core/address_property.h"
-#include "core/duration_property.h"
-#include "core/progid_property.h"
-#include "core/range_property.h"
-#include "core/switch_property.h"
+#include "core/bases/address_property.h"
+#include "core/bases/duration_property.h"
+#include "core/bases/progid_property.h"
+#include "core/bases/range_property.h"
+#include "core/bases/switch_property.h"
 #include "tests/support/allocation_checked_test.h"
 #include "tests/support/test_properties.h"
 

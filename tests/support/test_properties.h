@@ -1,7 +1,7 @@
 // Small concrete property classes for the core tests.
 #pragma once
 
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 #include "tests/support/text_variant.h"
 
 #include <corvane/platform/com_ptr.h>

@@ -1,6 +1,6 @@
 // The interfaces found before the object's own list: the class's marker and
 // the interface of an intermediate base.
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 
 namespace corvane::core {
 

@@ -1,6 +1,6 @@
 // Whether the property applies to the configured platform, whether its
 // assignment text is stored, and the host settings that decide it.
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 
 #include <corvane/host/host_interfaces.h>
 #include <corvane/platform/hresult.h>

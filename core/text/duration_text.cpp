@@ -1,6 +1,6 @@
-#include "core/duration_text.h"
+#include "core/text/duration_text.h"
 
-#include "core/value_text.h"
+#include "core/text/value_text.h"
 
 #include <corvane/platform/nls.h>
 

@@ -1,4 +1,4 @@
-#include "core/switch_property.h"
+#include "core/bases/switch_property.h"
 
 namespace corvane::core {
 namespace {

@@ -1,5 +1,5 @@
 // Copies of the record for the host, the index and the extra queries.
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
-#include "core/duration_property.h"
+#include "core/bases/duration_property.h"
 
-#include "core/bstr_text.h"
-#include "core/duration_text.h"
+#include "core/text/bstr_text.h"
+#include "core/text/duration_text.h"
 
 #include <corvane/platform/hresult.h>
 

@@ -1,5 +1,5 @@
 // Attaching to the host site and detaching from it.
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 
 #include <corvane/host/host_interfaces.h>
 

@@ -1,5 +1,5 @@
 // Validating and storing new values, and telling the host about them.
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 
 #include <corvane/host/host_interfaces.h>
 #include <corvane/platform/hresult.h>

@@ -2,7 +2,7 @@
 // only the host can judge.
 #pragma once
 
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 
 namespace corvane::core {
 

@@ -2,7 +2,7 @@
 // when it parses, and its length in milliseconds for the host.
 #pragma once
 
-#include "core/property_with_interface.h"
+#include "core/bases/property_with_interface.h"
 
 #include <corvane/core/base_interfaces.h>
 

@@ -1,7 +1,7 @@
 // The value text conversions of the root and the assignment text built on them.
-#include "core/bstr_text.h"
-#include "core/property_object.h"
-#include "core/value_text.h"
+#include "core/object/property_object.h"
+#include "core/text/bstr_text.h"
+#include "core/text/value_text.h"
 
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/nls.h>

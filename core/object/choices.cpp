@@ -1,6 +1,6 @@
 // The choice list: two parallel arrays of captions and values.
-#include "core/choice_equality.h"
-#include "core/property_object.h"
+#include "core/object/choice_equality.h"
+#include "core/object/property_object.h"
 
 namespace corvane::core {
 namespace {

@@ -2,7 +2,7 @@
 // the two built-in choices true and false unless the class brings its own.
 #pragma once
 
-#include "core/property_with_interface.h"
+#include "core/bases/property_with_interface.h"
 
 #include <corvane/core/base_interfaces.h>
 

@@ -1,6 +1,6 @@
-#include "core/address_property.h"
+#include "core/bases/address_property.h"
 
-#include "core/bstr_text.h"
+#include "core/text/bstr_text.h"
 
 #include <corvane/host/host_interfaces.h>
 #include <corvane/platform/hresult.h>

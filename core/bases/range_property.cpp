@@ -1,6 +1,6 @@
-#include "core/range_property.h"
+#include "core/bases/range_property.h"
 
-#include "core/value_text.h"
+#include "core/text/value_text.h"
 
 namespace corvane::core {
 namespace {

@@ -2,7 +2,7 @@
 // minimum and maximum, reported to the host through GetRange.
 #pragma once
 
-#include "core/property_with_interface.h"
+#include "core/bases/property_with_interface.h"
 
 #include <corvane/core/base_interfaces.h>
 

@@ -1,6 +1,6 @@
 // The attribute codes of GetAttribute and SetAttribute.
-#include "core/bstr_text.h"
-#include "core/property_object.h"
+#include "core/object/property_object.h"
+#include "core/text/bstr_text.h"
 
 #include <corvane/platform/hresult.h>
 

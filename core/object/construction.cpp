@@ -1,5 +1,5 @@
 // Construction and destruction of the root.
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 
 #include <corvane/platform/safe_array.h>
 

@@ -1,6 +1,6 @@
-#include "core/choice_equality.h"
+#include "core/object/choice_equality.h"
 
-#include "core/bstr_text.h"
+#include "core/text/bstr_text.h"
 
 namespace corvane::core {
 

@@ -3,7 +3,7 @@
 // the interface through the root's base-interface hook.
 #pragma once
 
-#include "core/property_object.h"
+#include "core/object/property_object.h"
 
 namespace corvane::core {
 

@@ -2,7 +2,7 @@
 // with its default behaviour, and the override points of derived classes.
 #pragma once
 
-#include "core/module_lock.h"
+#include "core/object/module_lock.h"
 
 #include <corvane/core/property_interfaces.h>
 #include <corvane/platform/bstr.h>

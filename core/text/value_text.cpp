@@ -1,6 +1,6 @@
-#include "core/value_text.h"
+#include "core/text/value_text.h"
 
-#include "core/bstr_text.h"
+#include "core/text/bstr_text.h"
 
 #include <corvane/platform/alloc.h>
 #include <corvane/platform/hresult.h>

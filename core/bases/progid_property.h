@@ -2,7 +2,7 @@
 // normalised to this library's version-dependent ProgID form when set.
 #pragma once
 
-#include "core/property_with_interface.h"
+#include "core/bases/property_with_interface.h"
 
 #include <corvane/core/base_interfaces.h>
 

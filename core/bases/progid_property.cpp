@@ -1,6 +1,6 @@
-#include "core/progid_property.h"
+#include "core/bases/progid_property.h"
 
-#include "core/value_text.h"
+#include "core/text/value_text.h"
 
 #include <corvane/platform/com.h>
 #include <corvane/platform/hresult.h>

@@ -1,4 +1,4 @@
-#include "core/module_lock.h"
+#include "core/object/module_lock.h"
 
 #include <atomic>
 
