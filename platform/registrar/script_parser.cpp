@@ -203,7 +203,7 @@ public:
             }
             RootBlock block;
             block.root = PredefinedKey(registry::kRoots[static_cast<std::size_t>(root)].bits);
-            if (!Advance() || current_.kind != TokenKind::Open || !Advance() || !Entries(&block.entries, 1)) {
+            if (!Advance() || current_.kind != TokenKind::Open || !Advance() || !Entries(&block.entries)) {
                 return false;
             }
             blocks->push_back(std::move(block));
@@ -214,22 +214,41 @@ public:
 private:
     bool Advance() { return tokens_.Next(&current_); }
 
-    // Entries `depth` levels below the root, up to and including the
-    // closing brace. Blocks nest no deeper than keys may, which also bounds
-    // this recursion.
-    bool Entries(std::vector<Entry>* entries, std::size_t depth)
+    // The entries of a root block, up to and including its closing brace.
+    // Nested blocks are kept on a stack of their own, so that nesting costs
+    // heap rather than the thread's stack; they nest no deeper than keys may.
+    bool Entries(std::vector<Entry>* entries)
     {
-        while (current_.kind != TokenKind::Close) {
+        // Each open block's list; only the innermost grows, so the lists
+        // further out (and the entries holding the inner ones) stay put.
+        std::vector<std::vector<Entry>*> open{entries};
+        while (!open.empty()) {
+            if (current_.kind == TokenKind::Close) {
+                open.pop_back();
+                if (!Advance()) {
+                    return false;
+                }
+                continue;
+            }
             Entry entry;
-            if (!OneEntry(&entry, depth)) {
+            bool opensBlock = false;
+            if (!OneEntry(&entry, &opensBlock)) {
                 return false;
             }
-            entries->push_back(std::move(entry));
+            open.back()->push_back(std::move(entry));
+            if (opensBlock) {
+                if (open.size() >= registry::kMaxKeyDepth) {
+                    return false;
+                }
+                open.push_back(&open.back()->back().children);
+            }
         }
-        return Advance();
+        return true;
     }
 
-    bool OneEntry(Entry* entry, std::size_t depth)
+    // One entry; with `opensBlock` set, its '{' has been read and its
+    // sub-entries follow.
+    bool OneEntry(Entry* entry, bool* opensBlock)
     {
         static constexpr std::pair<std::u16string_view, EntryKind> kKeywords[] = {
             {u"NoRemove", EntryKind::NoRemove},
@@ -268,7 +287,8 @@ private:
             return entry->hasValue && current_.kind != TokenKind::Open;
         }
         if (current_.kind == TokenKind::Open) {
-            return depth < registry::kMaxKeyDepth && Advance() && Entries(&entry->children, depth + 1);
+            *opensBlock = true;
+            return Advance();
         }
         return true;
     }

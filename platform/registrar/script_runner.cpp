@@ -5,6 +5,8 @@
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/registry.h>
 
+#include <new>
+
 namespace corvane::registrar {
 namespace {
 
@@ -26,10 +28,8 @@ HRESULT SetValue(HKEY key, const char16_t* name, const ScriptValue& value)
         RegSetValueExW(key, name, 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size())));
 }
 
-HRESULT RegisterEntries(HKEY parent, const std::vector<Entry>& entries, std::size_t depth);
-HRESULT UnregisterEntries(HKEY parent, const std::vector<Entry>& entries, std::size_t depth);
-
-HRESULT RegisterEntry(HKEY parent, const Entry& entry, std::size_t depth)
+// Applies `entry` below `parent`; a key entry leaves its key open in `key`.
+HRESULT RegisterEntry(HKEY parent, const Entry& entry, RegKey* key)
 {
     switch (entry.kind) {
     case EntryKind::NamedValue:
@@ -43,13 +43,9 @@ HRESULT RegisterEntry(HKEY parent, const Entry& entry, std::size_t depth)
     case EntryKind::NoRemove:
         break;
     }
-    RegKey key;
     CORVANE_RETURN_IF_FAILED(FromRegistry(
-        RegCreateKeyExW(parent, entry.name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(), nullptr)));
-    if (entry.hasValue) {
-        CORVANE_RETURN_IF_FAILED(SetValue(key.get(), nullptr, entry.value));
-    }
-    return RegisterEntries(key.get(), entry.children, depth + 1);
+        RegCreateKeyExW(parent, entry.name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key->Out(), nullptr)));
+    return entry.hasValue ? SetValue(key->get(), nullptr, entry.value) : S_OK;
 }
 
 bool HasSubKeys(HKEY key)
@@ -59,20 +55,10 @@ bool HasSubKeys(HKEY key)
     return RegEnumKeyExW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_NO_MORE_ITEMS;
 }
 
-HRESULT UnregisterEntry(HKEY parent, const Entry& entry, std::size_t depth)
+// After its sub-entries: removes the key of `entry` unless it is NoRemove or
+// keys that others added below it keep it (and its parents) alive.
+HRESULT FinishUnregistering(HKEY parent, const Entry& entry, RegKey key)
 {
-    // Named values go with their key; Delete only acts when registering.
-    if (entry.kind == EntryKind::NamedValue || entry.kind == EntryKind::Delete) {
-        return S_OK;
-    }
-    RegKey key;
-    const LONG opened = RegOpenKeyExW(parent, entry.name.c_str(), 0, KEY_ALL_ACCESS, key.Out());
-    if (opened == ERROR_FILE_NOT_FOUND) {
-        return S_OK;
-    }
-    CORVANE_RETURN_IF_FAILED(FromRegistry(opened));
-    CORVANE_RETURN_IF_FAILED(UnregisterEntries(key.get(), entry.children, depth + 1));
-    // Keys that others added below this one keep it (and its parents) alive.
     if (entry.kind == EntryKind::NoRemove || HasSubKeys(key.get())) {
         return S_OK;
     }
@@ -80,26 +66,80 @@ HRESULT UnregisterEntry(HKEY parent, const Entry& entry, std::size_t depth)
     return FromRegistry(RegDeleteKeyW(parent, entry.name.c_str()));
 }
 
-// Entries `depth` levels below the root; no deeper than a key may lie,
-// which bounds the recursion whatever the blocks hold.
-HRESULT RegisterEntries(HKEY parent, const std::vector<Entry>& entries, std::size_t depth)
-{
-    if (!entries.empty() && depth > registry::kMaxKeyDepth) {
-        return DISP_E_EXCEPTION;
+// One open key of the walk and the entries below it still to apply. The walk
+// keeps these on a stack of its own, so nesting costs heap, not the
+// thread's stack, and stops where keys may lie no deeper.
+struct Level {
+    Level(HKEY h, const std::vector<Entry>* e, RegKey k = {}, const Entry* o = nullptr, HKEY p = nullptr) noexcept
+        : handle(h), entries(e), key(std::move(k)), owner(o), ownerParent(p)
+    {
     }
-    for (const Entry& entry : entries) {
-        CORVANE_RETURN_IF_FAILED(RegisterEntry(parent, entry, depth));
+
+    HKEY handle;
+    const std::vector<Entry>* entries;
+    std::size_t next = 0;
+    RegKey key;         // owns `handle` below a root
+    const Entry* owner; // the entry whose key this is
+    HKEY ownerParent;
+};
+
+HRESULT Register(HKEY root, const std::vector<Entry>& entries)
+{
+    std::vector<Level> levels;
+    levels.emplace_back(root, &entries);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.entries->size()) {
+            levels.pop_back();
+            continue;
+        }
+        const Entry& entry = (*level.entries)[level.next++];
+        RegKey key;
+        CORVANE_RETURN_IF_FAILED(RegisterEntry(level.handle, entry, &key));
+        if (key && !entry.children.empty()) {
+            if (levels.size() >= registry::kMaxKeyDepth) {
+                return DISP_E_EXCEPTION;
+            }
+            const HKEY handle = key.get();
+            levels.emplace_back(handle, &entry.children, std::move(key));
+        }
     }
     return S_OK;
 }
 
-HRESULT UnregisterEntries(HKEY parent, const std::vector<Entry>& entries, std::size_t depth)
+HRESULT Unregister(HKEY root, const std::vector<Entry>& entries)
 {
-    if (!entries.empty() && depth > registry::kMaxKeyDepth) {
-        return DISP_E_EXCEPTION;
-    }
-    for (const Entry& entry : entries) {
-        CORVANE_RETURN_IF_FAILED(UnregisterEntry(parent, entry, depth));
+    std::vector<Level> levels;
+    levels.emplace_back(root, &entries);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.entries->size()) {
+            const Entry* owner = level.owner;
+            const HKEY ownerParent = level.ownerParent;
+            RegKey key = std::move(level.key);
+            levels.pop_back();
+            if (owner) {
+                CORVANE_RETURN_IF_FAILED(FinishUnregistering(ownerParent, *owner, std::move(key)));
+            }
+            continue;
+        }
+        const Entry& entry = (*level.entries)[level.next++];
+        // Named values go with their key; Delete only acts when registering.
+        if (entry.kind == EntryKind::NamedValue || entry.kind == EntryKind::Delete) {
+            continue;
+        }
+        RegKey key;
+        const LONG opened = RegOpenKeyExW(level.handle, entry.name.c_str(), 0, KEY_ALL_ACCESS, key.Out());
+        if (opened == ERROR_FILE_NOT_FOUND) {
+            continue;
+        }
+        CORVANE_RETURN_IF_FAILED(FromRegistry(opened));
+        if (!entry.children.empty() && levels.size() >= registry::kMaxKeyDepth) {
+            return DISP_E_EXCEPTION;
+        }
+        const HKEY handle = key.get();
+        const HKEY parent = level.handle;
+        levels.emplace_back(handle, &entry.children, std::move(key), &entry, parent);
     }
     return S_OK;
 }
@@ -114,8 +154,12 @@ HRESULT RunScript(const std::vector<RootBlock>& blocks, Mode mode) noexcept
         return FromRegistry(batch.status());
     }
     for (const RootBlock& block : blocks) {
-        const HRESULT hr = mode == Mode::Register ? RegisterEntries(block.root, block.entries, 1)
-                                                  : UnregisterEntries(block.root, block.entries, 1);
+        HRESULT hr = E_OUTOFMEMORY;
+        try {
+            hr = mode == Mode::Register ? Register(block.root, block.entries) : Unregister(block.root, block.entries);
+        } catch (const std::bad_alloc&) {
+            // The walk's own stack could not grow.
+        }
         if (Failed(hr)) {
             return hr;
         }

@@ -158,9 +158,17 @@ std::u16string NestedScript(std::size_t levels)
 TEST_F(Registrar, BlocksNestNoDeeperThanKeysMayLie)
 {
     const std::u16string deepest = NestedScript(512);
-    EXPECT_EQ(Register(deepest.c_str()), S_OK);
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, NestedPath(512)));
-    EXPECT_EQ(Unregister(deepest.c_str()), S_OK);
+    HRESULT registered = E_FAIL;
+    HRESULT unregistered = E_FAIL;
+    bool written = false;
+    OnSmallStack([&] {
+        registered = Register(deepest.c_str());
+        written = KeyExists(HKEY_CLASSES_ROOT, NestedPath(512));
+        unregistered = Unregister(deepest.c_str());
+    });
+    EXPECT_EQ(registered, S_OK);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(unregistered, S_OK);
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"k"));
 
     const auto writes = CorvaneRegistryFileWrites();

@@ -210,6 +210,23 @@ TEST_F(RegistryFile, KeysAtTheLimitsSurviveTheFile)
     EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"k"));
 }
 
+TEST_F(RegistryFile, TheDeepestTreeIsWrittenReadAndDeletedOnASmallStack)
+{
+    LONG created = -1;
+    LONG deleted = -1;
+    bool readBack = false;
+    const std::string path = RegistryPath();
+    OnSmallStack([&] {
+        created = SetString(HKEY_CLASSES_ROOT, NestedPath(512).c_str(), nullptr, u"deep");
+        ReplaceWithCopy(path);
+        readBack = StringValue(HKEY_CLASSES_ROOT, NestedPath(512)) == u"deep";
+        deleted = RegDeleteTreeW(HKEY_CLASSES_ROOT, u"k");
+    });
+    EXPECT_EQ(created, ERROR_SUCCESS);
+    EXPECT_TRUE(readBack);
+    EXPECT_EQ(deleted, ERROR_SUCCESS);
+}
+
 TEST_F(RegistryFile, AWriterRemovesStaleTemporaryCopiesOfItsFileOnly)
 {
     const std::filesystem::path file(RegistryPath());

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sstream>
 #include <string>
 
@@ -28,6 +29,22 @@ inline std::u16string NestedPath(std::size_t levels, std::u16string_view name = 
         path.append(i == 0 ? u"" : u"\\").append(name);
     }
     return path;
+}
+
+// Runs fn on a thread of a 512 KB stack, as hosts often give their workers.
+template <typename Fn> void OnSmallStack(Fn fn)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 512 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<Fn*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &fn), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
 }
 
 class RegistryTest : public ::testing::Test {
