@@ -61,22 +61,25 @@ bool FirstIpv4Address(const addrinfo* list, ULONG* address) noexcept
     return false;
 }
 
-} // namespace
-
-bool ResolveIpv4Address(const OLECHAR* text, ULONG* address) noexcept
+// S_OK with the address `text` names, S_FALSE when it names none, or
+// E_OUTOFMEMORY when the text could not be converted for the resolver.
+HRESULT ReadIpv4Address(const OLECHAR* text, ULONG* address) noexcept
 {
     *address = 0xFFFFFFFFu;
     if (text == nullptr) {
-        return false;
+        return S_FALSE;
     }
     const AnsiText ansi(text);
-    if (ansi.get() == nullptr || ansi.get()[0] == '\0') {
-        return false;
+    if (ansi.get() == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    if (ansi.get()[0] == '\0') {
+        return S_FALSE;
     }
     const in_addr_t literal = inet_addr(ansi.get());
     if (literal != INADDR_NONE) {
         *address = literal;
-        return true;
+        return S_OK;
     }
     // IPv4 results only: a result of another family is never read as an
     // IPv4 address.
@@ -91,7 +94,14 @@ bool ResolveIpv4Address(const OLECHAR* text, ULONG* address) noexcept
     }
     const bool found = answer == 0 && FirstIpv4Address(list, address);
     CorvaneFreeAddrInfo(list);
-    return found;
+    return found ? S_OK : S_FALSE;
+}
+
+} // namespace
+
+bool ResolveIpv4Address(const OLECHAR* text, ULONG* address) noexcept
+{
+    return ReadIpv4Address(text, address) == S_OK;
 }
 
 CorvaneIpAddressProperty::~CorvaneIpAddressProperty()
@@ -140,8 +150,13 @@ HRESULT CorvaneIpAddressProperty::ValidateValue(const VARIANT* value, LONG* stat
     if (value->vt != VT_BSTR) {
         return E_FAIL;
     }
+    // Out of memory is no verdict on the text.
     ULONG address = kNoAddress;
-    if (ResolveIpv4Address(value->bstrVal, &address) && address != kNoAddress) {
+    const HRESULT read = ReadIpv4Address(value->bstrVal, &address);
+    if (Failed(read)) {
+        return read;
+    }
+    if (read == S_OK && address != kNoAddress) {
         *status = StatusAccepted;
     }
     return S_OK;

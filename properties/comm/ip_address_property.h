@@ -33,7 +33,8 @@ public:
     // Stores and notifies as every class does, then keeps the address
     // resolved for the new value when it resolves.
     HRESULT SetValueAndNotify(VARIANT* newValue, VARIANT* status) noexcept override;
-    // Status 0 for a text naming an IPv4 address; E_FAIL for another type.
+    // Status 0 for a text naming an IPv4 address; E_FAIL for another type,
+    // E_OUTOFMEMORY when the text cannot be converted for the resolver.
     HRESULT ValidateValue(const VARIANT* value, LONG* status) noexcept override;
 
     HRESULT IpAddress(ULONG* pVal) noexcept override;

@@ -145,24 +145,25 @@ TEST_F(IpAddressTest, TextsNameAnIpv4AddressLiterallyOrByResolution)
         const char16_t* text;
         BYTE status;
         int resolverCalls;
+        const char* address; // what an accepted text names
     };
     const Case cases[] = {
-        {u"192.168.1.10", 0, 0},
-        {u"10.1", 0, 0}, // 10.0.0.1
-        {u"0x7f.1", 0, 0},
-        {u"017.0.0.1", 0, 0},
-        {u"0.0.0.0", 0, 0},
-        {u"", 129, 0},
-        {u"plc.invalid", 0, 1},
-        {u"unknown.invalid", 129, 1},
+        {u"192.168.1.10", 0, 0, "192.168.1.10"},
+        {u"10.1", 0, 0, "10.0.0.1"},
+        {u"0x7f.1", 0, 0, "127.0.0.1"},
+        {u"017.0.0.1", 0, 0, "15.0.0.1"},
+        {u"0.0.0.0", 0, 0, "0.0.0.0"},
+        {u"", 129, 0, nullptr},
+        {u"plc.invalid", 0, 1, "10.20.30.40"},
+        {u"unknown.invalid", 129, 1, nullptr},
         // The literal that means "none" goes to the resolver, and its answer is none too.
-        {u"255.255.255.255", 129, 1},
-        {u"broadcast.invalid", 129, 1},
-        {u"v6only.invalid", 129, 1},
-        {u"mixed.invalid", 0, 1},
-        {u"empty.invalid", 129, 1},
-        {u"flaky.invalid", 0, 101},
-        {u"busy.invalid", 129, 101},
+        {u"255.255.255.255", 129, 1, nullptr},
+        {u"broadcast.invalid", 129, 1, nullptr},
+        {u"v6only.invalid", 129, 1, nullptr},
+        {u"mixed.invalid", 0, 1, "10.9.8.7"},
+        {u"empty.invalid", 129, 1, nullptr},
+        {u"flaky.invalid", 0, 101, "10.0.0.2"},
+        {u"busy.invalid", 129, 101, nullptr},
     };
     for (const Case& c : cases) {
         const std::string narrow(c.text, c.text + std::char_traits<char16_t>::length(c.text));
@@ -177,6 +178,14 @@ TEST_F(IpAddressTest, TextsNameAnIpv4AddressLiterallyOrByResolution)
         EXPECT_EQ(static_cast<int>(FakeResolver::asked.size()), c.resolverCalls);
         for (const std::string& name : FakeResolver::asked) {
             EXPECT_EQ(name, narrow);
+        }
+        FakeResolver::names["flaky.invalid"].tryAgainFirst = 100;
+        // The resolver's answer 255.255.255.255 is an answer, but no address.
+        ULONG address = 0;
+        const bool resolved = ResolveIpv4Address(c.text, &address);
+        EXPECT_EQ(resolved && address != 0xFFFFFFFFu, c.address != nullptr);
+        if (c.address != nullptr) {
+            EXPECT_EQ(address, AddressOf(c.address));
         }
     }
     // Only IPv4 results are asked for.
@@ -268,6 +277,20 @@ TEST_F(IpAddressTest, TheSocketLibraryIsHeldWhileAttached)
     EXPECT_EQ(CorvaneWinsockStartCount(), starts_ + 1);
     ip.Reset();
     EXPECT_EQ(CorvaneWinsockStartCount(), starts_);
+}
+
+TEST_F(IpAddressTest, OutOfMemoryIsNoVerdict)
+{
+    CorvaneIpAddressProperty validator;
+    Variant value = BstrValue(u"plc.invalid");
+    test::ForEachAllocationFailure(
+        [&] {
+            LONG status = 0;
+            const HRESULT hr = validator.ValidateValue(&value, &status);
+            EXPECT_EQ(status, Succeeded(hr) ? 0 : 129);
+            return hr;
+        },
+        [](HRESULT hr) { EXPECT_EQ(hr, E_OUTOFMEMORY); });
 }
 
 TEST_F(IpAddressTest, NullAndOtherTypes)

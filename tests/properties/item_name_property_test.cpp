@@ -156,6 +156,24 @@ TEST_F(ItemNameTest, FailingHostMethodsStoreNothingAndReleaseEverything)
     }
 }
 
+TEST_F(ItemNameTest, OutOfMemoryStoresNothing)
+{
+    AttachWith(u"Pump");
+    Variant candidate = BstrValue(u"Valve");
+    test::ForEachAllocationFailure(
+        [&] {
+            Variant status;
+            return name_->PutValue(&candidate, &status);
+        },
+        [&](HRESULT hr) {
+            EXPECT_EQ(hr, E_OUTOFMEMORY);
+            EXPECT_EQ(Current(), u"Pump");
+            EXPECT_EQ(host_.References(IHaxMloHostItem::Iid), 0);
+        });
+    EXPECT_EQ(Current(), u"Valve");
+    name_->Terminate();
+}
+
 TEST_F(ItemNameTest, WithoutTheHostsItemInterfaceOnlyTheCurrentNameValidates)
 {
     Variant other = BstrValue(u"Valve");

@@ -192,6 +192,28 @@ TEST_F(PortNameTest, OddPortListsEndInTheReadsHresultOrFewerChoices)
     EXPECT_EQ(Choices(&choices), E_FAIL);
 }
 
+// Every allocation of a rebuild fails in turn; a failure inside the
+// validation that runs first is no answer of the attribute, so some
+// attempts succeed. The list keeps what a failed rebuild appended, so only
+// the fixture's final count shows that nothing leaked.
+TEST_F(PortNameTest, OutOfMemoryWhileRebuildingLeaksNothing)
+{
+    const std::uint64_t before = CorvaneAllocationCount();
+    ASSERT_EQ(GetAttribute(port_.get(), AttrChoices).hr, S_OK);
+    const auto allocations = static_cast<std::uint32_t>(CorvaneAllocationCount() - before);
+    for (std::uint32_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE(::testing::Message() << "allocation " << n);
+        CorvaneFailAllocationAfter(n, FALSE);
+        classtest::AttributeAnswer answer = GetAttribute(port_.get(), AttrChoices);
+        CorvaneFailAllocationAfter(0, FALSE);
+        EXPECT_EQ(answer.first.vt, Succeeded(answer.hr) ? VT_ARRAY | VT_BSTR : VT_EMPTY);
+        EXPECT_EQ(Current(), u"");
+    }
+    std::vector<PortChoice> choices;
+    ASSERT_EQ(Choices(&choices), S_OK);
+    EXPECT_EQ(choices.size(), 3u);
+}
+
 TEST_F(PortNameTest, APortTheHostCannotJudgeIsNotUsable)
 {
     ASSERT_EQ(Put(u"COM1").status.bVal, 0);
