@@ -2,6 +2,10 @@
 #pragma once
 
 #include "properties/comm/choice_classes.h"
+#include "properties/comm/component_classes.h"
+#include "properties/comm/hmi_platform_property.h"
+#include "properties/comm/host_range_properties.h"
+#include "properties/comm/host_text_properties.h"
 #include "properties/comm/ip_address_property.h"
 #include "properties/comm/ip_port_property.h"
 #include "properties/comm/item_name_property.h"

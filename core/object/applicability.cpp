@@ -1,5 +1,6 @@
 // Whether the property applies to the configured platform, whether its
 // assignment text is stored, and the host settings that decide it.
+#include "core/object/hmi_platforms.h"
 #include "core/object/property_object.h"
 
 #include <corvane/host/host_interfaces.h>
@@ -8,13 +9,12 @@
 namespace corvane::core {
 namespace {
 
-// The platform codes of host setting 5 and the mask bit of each.
-constexpr BYTE PlatformCodes[] = {1, 2, 4};
-
+// Each platform code of host setting 5 is also its mask bit (stand-alone,
+// code 0, has none).
 bool MaskSelects(USHORT mask, BYTE platform) noexcept
 {
-    for (const BYTE code : PlatformCodes) {
-        if ((mask & code) != 0 && platform == code) {
+    for (const HmiPlatform& known : kHmiPlatforms) {
+        if ((mask & known.code) != 0 && platform == known.code) {
             return true;
         }
     }

@@ -23,6 +23,12 @@ inline constexpr IID kTestMarkerIid = {0x5B0C1C7E, 0x3F7A, 0x4E61, {0x9D, 0x35, 
 
 using ConstructFunction = core::PropertyObject* (*)() noexcept;
 
+// The name of a parameterised test's case: the `name` of its parameter.
+template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
 template <typename T> core::PropertyObject* Construct() noexcept
 {
     return new (std::nothrow) T();

@@ -107,7 +107,12 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, RangeBoundsTest,
                                            RangeCase{"Version", &Construct<VersionProperty>, VT_UI4, 3999999999, 0},
                                            RangeCase{"Version", &Construct<VersionProperty>, VT_UI4, 4000000000, 0},
                                            RangeCase{"Version", &Construct<VersionProperty>, VT_UI4, 4000000001, 129},
-                                           RangeCase{"Version", &Construct<VersionProperty>, VT_UI4, 0xFFFFFFFF, 129}));
+                                           RangeCase{"Version", &Construct<VersionProperty>, VT_UI4, 0xFFFFFFFF, 129},
+                                           RangeCase{"Priority", &Construct<CorvanePriorityProperty>, VT_UI1, 0, 129},
+                                           RangeCase{"Priority", &Construct<CorvanePriorityProperty>, VT_UI1, 1, 0},
+                                           RangeCase{"Priority", &Construct<CorvanePriorityProperty>, VT_UI1, 10, 0},
+                                           RangeCase{"Priority", &Construct<CorvanePriorityProperty>, VT_UI1, 11,
+                                                     129}));
 
 TEST_F(CommClassTest, RetryMatchesItsKeyNameOnly)
 {

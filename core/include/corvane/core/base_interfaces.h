@@ -1,6 +1,6 @@
 // The interfaces by which a host recognises the kind of a property object:
 // durations (with their length in milliseconds), numeric ranges (with their
-// bounds), switches and ProgIDs.
+// bounds), switches, ProgIDs and mode addresses.
 #pragma once
 
 #include <corvane/platform/hresult_codes.h>
@@ -19,6 +19,9 @@ inline constexpr IID IID_IHaxMloSwitchProperty = {
 // {CABE412A-ABEC-4AB4-9F23-7A5DB0B08D67}
 inline constexpr IID IID_IHaxMloProgIdProperty = {
     0xCABE412A, 0xABEC, 0x4AB4, {0x9F, 0x23, 0x7A, 0x5D, 0xB0, 0xB0, 0x8D, 0x67}};
+// {0429C882-A733-4DC8-98B7-19AA77D36F29}
+inline constexpr IID IID_IHaxMloModeAddressBase = {
+    0x0429C882, 0xA733, 0x4DC8, {0x98, 0xB7, 0x19, 0xAA, 0x77, 0xD3, 0x6F, 0x29}};
 
 // A duration property: its value is a duration text.
 struct IHaxMloDurationProperty : IUnknown {
@@ -55,4 +58,12 @@ struct IHaxMloProgIdProperty : IUnknown {
 
 protected:
     ~IHaxMloProgIdProperty() = default;
+};
+
+// A device mode address judged by a validator component (no methods of its own).
+struct IHaxMloModeAddressBase : IUnknown {
+    static constexpr IID Iid = IID_IHaxMloModeAddressBase;
+
+protected:
+    ~IHaxMloModeAddressBase() = default;
 };

@@ -3,7 +3,7 @@
 // object keeps the module loaded.
 #include "tests/platform/com/testserver/test_server.h"
 
-#include "tests/support/text_conversions.h"
+#include "tests/support/test_class_registration.h"
 
 #include <corvane/platform/com.h>
 #include <corvane/platform/loader.h>
@@ -14,7 +14,6 @@
 #include <string>
 
 using namespace corvane::testserver;
-using corvane::test::GuidText;
 
 namespace {
 
@@ -150,33 +149,10 @@ public:
 Factory<false> g_plainFactory;
 Factory<true> g_aggregatableFactory;
 
-LONG SetDefault(const std::u16string& path, const char16_t* name, const std::u16string& value)
-{
-    corvane::RegKey key;
-    LONG r =
-        RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(), nullptr);
-    if (r == ERROR_SUCCESS) {
-        r = RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                           static_cast<DWORD>((value.size() + 1) * sizeof(char16_t)));
-    }
-    return r;
-}
-
-LONG RegisterClass(REFCLSID clsid, const char16_t* progId, const char16_t* versioned, const std::u16string& module)
-{
-    const std::u16string clsidKey = u"CLSID\\" + GuidText(clsid);
-    for (LONG r : {SetDefault(clsidKey, nullptr, progId), SetDefault(clsidKey + u"\\InprocServer32", nullptr, module),
-                   SetDefault(clsidKey + u"\\InprocServer32", u"ThreadingModel", u"Both"),
-                   SetDefault(clsidKey + u"\\ProgID", nullptr, versioned),
-                   SetDefault(std::u16string(versioned) + u"\\CLSID", nullptr, GuidText(clsid)),
-                   SetDefault(std::u16string(progId) + u"\\CLSID", nullptr, GuidText(clsid)),
-                   SetDefault(std::u16string(progId) + u"\\CurVer", nullptr, versioned)}) {
-        if (r != ERROR_SUCCESS) {
-            return r;
-        }
-    }
-    return ERROR_SUCCESS;
-}
+constexpr corvane::test::TestClass kClasses[] = {
+    {CLSID_TestPlain, kPlainProgId, kPlainProgIdVersioned},
+    {CLSID_TestAggregatable, kAggregatableProgId, kAggregatableProgIdVersioned},
+};
 
 } // namespace
 
@@ -207,29 +183,10 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow()
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()
 {
-    OLECHAR path[4096];
-    if (GetModuleFileNameW(CorvaneModuleFromAddress(&g_locks), path, 4096) == 0) {
-        return E_FAIL;
-    }
-    corvane::RegistryBatch batch;
-    if (batch.status() != ERROR_SUCCESS ||
-        RegisterClass(CLSID_TestPlain, kPlainProgId, kPlainProgIdVersioned, path) != ERROR_SUCCESS ||
-        RegisterClass(CLSID_TestAggregatable, kAggregatableProgId, kAggregatableProgIdVersioned, path) !=
-            ERROR_SUCCESS) {
-        return SELFREG_E_CLASS;
-    }
-    return batch.Commit() == ERROR_SUCCESS ? S_OK : SELFREG_E_CLASS;
+    return corvane::test::RegisterTestClasses(&g_locks, kClasses);
 }
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()
 {
-    corvane::RegistryBatch batch;
-    for (const std::u16string& key :
-         {u"CLSID\\" + GuidText(CLSID_TestPlain), u"CLSID\\" + GuidText(CLSID_TestAggregatable),
-          std::u16string(kPlainProgId), std::u16string(kPlainProgIdVersioned), std::u16string(kAggregatableProgId),
-          std::u16string(kAggregatableProgIdVersioned)}) {
-        RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
-    }
-    batch.Commit();
-    return S_OK;
+    return corvane::test::UnregisterTestClasses(kClasses);
 }
