@@ -21,16 +21,24 @@ const ExpectedRow kRows[] = {
     {"CorvaneNameProperty", &Construct<CorvaneNameProperty>, u"MloName", VT_BSTR, u"", 0, 129, 0, 19, 40, 1009, 99, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
     {"CorvaneRetryProperty", &Construct<CorvaneRetryProperty>, u"Retries", VT_UI1, u"", 0, 0, 0, 45, 46, 1107, 116, false, true, Kind::Range, 0, 100, 0, 0, Choices::None},
     {"CorvanePortNameProperty", &Construct<CorvanePortNameProperty>, u"Port", VT_BSTR, u"", 0, 129, 129, 41, 42, 1105, 116, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
+    {"CorvanePriorityProperty", &Construct<CorvanePriorityProperty>, u"Priority", VT_UI1, u"", 1, 0, 0, 43, 44, 1108, 331, false, true, Kind::Range, 1, 10, 0, 0, Choices::None, true},
     {"CorvaneIpAddressProperty", &Construct<CorvaneIpAddressProperty>, u"IpAddress", VT_BSTR, u"0.0.0.0", 0, 129, 0, 7, 6, 0, 362, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
     {"CorvaneDistributionProperty", &Construct<CorvaneDistributionProperty>, u"DispatchProgramId", VT_BSTR, u"", 0, 129, 129, 36, 37, 0, 0, true, false, Kind::ProgId, 0, 0, 0, 0, Choices::None},
+    {"CorvaneSamplingPlanProperty", &Construct<CorvaneSamplingPlanProperty>, u"SamplingPlanProgId", VT_BSTR, u"", 0, 129, 129, 47, 48, 0, 116, true, false, Kind::ProgId, 0, 0, 0, 0, Choices::None},
+    {"CorvaneDispatchProperty", &Construct<CorvaneDispatchProperty>, u"DispatchProgId", VT_BSTR, u"", 0, 129, 129, 34, 35, 0, 116, true, false, Kind::ProgId, 0, 0, 0, 0, Choices::None},
     {"CorvaneIPPortProperty", &Construct<CorvaneIPPortProperty>, u"IPPort", VT_UI4, u"", 0, 129, 0, 38, 39, 0, 362, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
     {"StartAddressProperty", &Construct<StartAddressProperty>, u"StartAddress", VT_BSTR, u"", 0, 129, 129, 55, 56, 0, 116, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
     {"EndAddressProperty", &Construct<EndAddressProperty>, u"EndAddress", VT_BSTR, u"", 0, 129, 129, 27, 28, 0, 116, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
     {"DeadbandProperty", &Construct<DeadbandProperty>, u"Deadband", VT_UI1, u"", 0, 0, 0, 211, 212, 1180, 0, false, true, Kind::Range, 0, 100, 0, 0, Choices::None},
+    {"NumberOfRegistersProperty", &Construct<NumberOfRegistersProperty>, u"NumberOfRegisters", VT_UI4, u"", 1, 0, 0, 25, 26, 0, 116, false, true, Kind::Range, 1, 1, 0, 0, Choices::None},
     {"DescriptionProperty", &Construct<DescriptionProperty>, u"Description", VT_BSTR, u"", 0, 129, 0, 21, 22, 1010, 99, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
     {"VersionProperty", &Construct<VersionProperty>, u"Version", VT_UI4, u"", 100, 0, 0, 62, 63, 0, 116, false, false, Kind::Range, 100, 4000000000u, 0, 0, Choices::None},
+    {"HmiPlatformProperty", &Construct<HmiPlatformProperty>, u"HmiPlatform", VT_UI1, u"", 0, 0, 0, 250, 249, 1100, 0, true, true, Kind::Plain, 0, 0, 0, 0, Choices::HmiPlatform, false, u""},
+    {"DeviceProtocolProperty", &Construct<DeviceProtocolProperty>, u"DeviceProtocol", VT_BSTR, u"", 0, 0, 0, 258, 257, 1175, 0, true, false, Kind::Plain, 0, 0, 0, 0, Choices::None, false, u"", kDefinitionFromHost},
+    {"ProtocolName", &Construct<ProtocolName>, u"ProtocolName", VT_BSTR, u"", 0, 0, 0, 255, 259, 1104, 116, true, true, Kind::Plain, 0, 0, 0, 0, Choices::None, false, u"", kDefinitionFromHost},
     {"MACAddressProperty", &Construct<MACAddressProperty>, u"MACAddress", VT_BSTR, u"", 0, 129, 0, 237, 238, 1165, 118, false, true, Kind::Plain, 0, 0, 0, 0, Choices::None},
     {"ForceNetworkInterfaceProperty", &Construct<ForceNetworkInterfaceProperty>, u"ForceNetworkInterface", VT_BOOL, u"", 0, 129, 0, 239, 240, 1166, 118, false, true, Kind::Switch, 0, 0, 0, 0, Choices::Switch},
+    {"ModeAddress", &Construct<ModeAddress>, u"ModeAddress", VT_BSTR, u"", 0, 0, 129, 340, 341, 0, 331, false, true, Kind::ModeAddress, 0, 0, 0, 0, Choices::None, false, u"", kNeedsComponent},
     {"WriteTypeProperty", &Construct<WriteTypeProperty>, u"WriteTypeProperty", VT_UI1, u"", 0, 0, 0, 355, 356, 1174, 0, false, true, Kind::Plain, 0, 0, 0, 0, Choices::WriteType},
     {"CorvaneTimeoutProperty", &Construct<CorvaneTimeoutProperty>, u"Timeout", VT_BSTR, u"1", 0, 0, 0, 51, 52, 1106, 116, false, true, Kind::Duration, 0, 0, 1000, 1000, Choices::None},
     {"PollRateProperty", &Construct<PollRateProperty>, u"PrimaryPollRate", VT_BSTR, u"5", 0, 0, 0, 31, 32, 1125, 116, false, true, Kind::Duration, 0, 0, 5000, 5000, Choices::None},
@@ -81,6 +89,9 @@ std::vector<Choice> ExpectedChoices(Choices set)
     case Choices::WritesAppliedTo:
         // The second value is the number 1, not VARIANT_TRUE.
         return {{u"", VT_BOOL, 0}, {u"", VT_BOOL, 1}};
+    case Choices::HmiPlatform:
+        return {
+            {u"StandAlone", VT_UI1, 0}, {u"uLex", VT_UI1, 1}, {u"NORTHGLASS", VT_UI1, 2}, {u"FieldStudio", VT_UI1, 4}};
     case Choices::None:
         break;
     }
@@ -99,6 +110,8 @@ const IID* BaseInterface(Kind kind)
         return &IID_IHaxMloSwitchProperty;
     case Kind::ProgId:
         return &IID_IHaxMloProgIdProperty;
+    case Kind::ModeAddress:
+        return &IID_IHaxMloModeAddressBase;
     case Kind::Plain:
         break;
     }
@@ -143,6 +156,14 @@ TEST_P(CatalogClassTest, DefinitionHoldsKeyNameDefaultAndStatus)
     Variant key;
     Variant value;
     Variant status;
+    // A definition from the host is read from a host that answers the empty text.
+    test::FakeHost host;
+    const bool fromHost = (row.departures & kDefinitionFromHost) != 0;
+    if (fromHost) {
+        EXPECT_EQ(property_->GetDefinition(&key, &value, &status), E_FAIL);
+        EXPECT_EQ(key.vt, VT_EMPTY);
+        ASSERT_EQ(property_->Initialize(host.Site()), S_OK);
+    }
     ASSERT_EQ(property_->GetDefinition(&key, &value, &status), S_OK);
     ASSERT_EQ(key.vt, VT_BSTR);
     EXPECT_EQ(TextOf(key), row.keyName);
@@ -167,6 +188,11 @@ TEST_P(CatalogClassTest, DefinitionHoldsKeyNameDefaultAndStatus)
     }
     ASSERT_EQ(status.vt, VT_UI1);
     EXPECT_EQ(status.bVal, row.status);
+    if (fromHost) {
+        property_->Terminate();
+        property_.Reset();
+        host.ExpectAllReleased();
+    }
 }
 
 TEST_P(CatalogClassTest, AttributesFollowTheRow)
@@ -240,7 +266,7 @@ TEST_P(CatalogClassTest, AnswersItsInterfaces)
         EXPECT_EQ(property_->QueryInterface(*iid, answer.OutVoid()), S_OK);
     }
     const IID* own = BaseInterface(row.kind);
-    for (Kind kind : {Kind::Range, Kind::Duration, Kind::Switch, Kind::ProgId}) {
+    for (Kind kind : {Kind::Range, Kind::Duration, Kind::Switch, Kind::ProgId, Kind::ModeAddress}) {
         const IID* base = BaseInterface(kind);
         ComPtr<IUnknown> answer;
         EXPECT_EQ(property_->QueryInterface(*base, answer.OutVoid()), base == own ? S_OK : E_NOINTERFACE);
@@ -290,7 +316,7 @@ TEST_P(CatalogClassTest, InitializeValidatesTheDefaultOnce)
 {
     const ExpectedRow& row = GetParam();
     test::FakeHost host;
-    ASSERT_EQ(property_->Initialize(host.Site()), S_OK);
+    ASSERT_EQ(property_->Initialize(host.Site()), (row.departures & kNeedsComponent) != 0 ? E_FAIL : S_OK);
     EXPECT_EQ(StatusByte(property_.get()), row.statusAttached);
     if (row.kind == Kind::Duration) {
         EXPECT_EQ(MillisecondsOf(property_.get()), row.millisecondsAttached);

@@ -15,8 +15,16 @@
 
 namespace corvane::properties::classtest {
 
-enum class Kind { Plain, Range, Duration, Switch, ProgId };
-enum class Choices { None, Switch, WriteType, WritesAppliedTo };
+enum class Kind { Plain, Range, Duration, Switch, ProgId, ModeAddress };
+enum class Choices { None, Switch, WriteType, WritesAppliedTo, HmiPlatform };
+
+// Where a class departs from what the checks of every row expect (flags).
+enum Departure : unsigned {
+    // GetDefinition asks the host: E_FAIL before Initialize.
+    kDefinitionFromHost = 1,
+    // Initialize fails (E_FAIL) with a host that names no component.
+    kNeedsComponent = 2,
+};
 
 struct ExpectedRow {
     const char* className;
@@ -48,6 +56,7 @@ struct ExpectedRow {
     // The assignment text of the default where it is not KeyName="value"
     // (empty: none is written).
     const char16_t* assignment = nullptr;
+    unsigned departures = 0;
 };
 
 void PrintTo(const ExpectedRow& row, std::ostream* out);

@@ -6,6 +6,7 @@
 #include "tests/support/counted_unknown.h"
 
 #include <corvane/core/property_interfaces.h>
+#include <corvane/platform/bstr.h>
 #include <corvane/platform/com_ptr.h>
 #include <corvane/platform/variant.h>
 
@@ -103,9 +104,18 @@ TEST_F(V2ModuleTest, ServedRowsCreateTheirClass)
         Variant key;
         Variant value;
         Variant status;
-        ASSERT_EQ(property->GetDefinition(&key, &value, &status), S_OK);
-        ASSERT_EQ(key.vt, VT_BSTR);
-        EXPECT_EQ(std::u16string_view(key.bstrVal), Widen(row->keyName));
+        const HRESULT defined = property->GetDefinition(&key, &value, &status);
+        if (defined == S_OK) {
+            ASSERT_EQ(key.vt, VT_BSTR);
+            EXPECT_EQ(std::u16string_view(key.bstrVal), Widen(row->keyName));
+        } else {
+            // The protocol texts define themselves from the host only.
+            EXPECT_EQ(defined, E_FAIL);
+        }
+        const std::u16string keyName = Widen(row->keyName);
+        Bstr name = Bstr::Copy(std::u16string_view(keyName));
+        BSTR namePointer = name.get();
+        EXPECT_EQ(property->MatchName(&namePointer), S_OK);
 
         CountedUnknown outer;
         ComPtr<IUnknown> inner;
