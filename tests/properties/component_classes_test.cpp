@@ -267,10 +267,21 @@ TEST_F(ModeAddressTest, AHostThatCannotNameTheValidator)
     host_.Answer(IHaxMloHostValidatorSource::Iid);
     host_.FailCall("GetValidatorProgId", E_ACCESSDENIED);
     EXPECT_EQ(Put(u"M1").hr, E_ACCESSDENIED);
+    // A ProgID written before a failure is freed and not used.
+    host_.AnswerNormally("GetValidatorProgId");
+    host_.FailAfterWriting("GetValidatorProgId", E_UNEXPECTED);
+    EXPECT_EQ(Put(u"M1").hr, E_UNEXPECTED);
+    // No text at all names nothing.
+    host_.AnswerNormally("GetValidatorProgId");
+    VARIANT nullText{};
+    nullText.vt = VT_BSTR;
+    host_.ReplaceOut("GetValidatorProgId", 0, nullText);
+    EXPECT_EQ(Put(u"M1").hr, E_FAIL);
+    EXPECT_EQ(ComponentCounts().created, 0);
     // Asked again while no component exists.
-    host_.FailCall("GetValidatorProgId", S_OK);
+    host_.AnswerNormally("GetValidatorProgId");
     EXPECT_EQ(Put(u"M1").status.bVal, 0);
-    EXPECT_EQ(host_.CallCount("GetValidatorProgId"), 2);
+    EXPECT_EQ(host_.CallCount("GetValidatorProgId"), 4);
     EXPECT_THAT(host_.Calls(), ::testing::Contains("GetValidatorProgId(0)"));
 }
 

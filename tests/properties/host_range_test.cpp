@@ -117,6 +117,17 @@ TEST_F(RegisterCountTest, KeepsTheLastCountObtained)
     EXPECT_EQ(RangeOf(registers_.get()).maximum, 16);
 }
 
+// A count written before a failure is no count.
+TEST_F(RegisterCountTest, ACountFromAFailingCallIsIgnored)
+{
+    host_.registerCount = 16;
+    host_.FailAfterWriting("GetRegisterCount", E_FAIL);
+    ASSERT_EQ(registers_->Initialize(host_.Site()), S_OK);
+    EXPECT_EQ(Put(100), 0);
+    EXPECT_EQ(Description(), u"");
+    EXPECT_EQ(RangeOf(registers_.get()).maximum, 1);
+}
+
 TEST_F(RegisterCountTest, ACountBeyondTheSignedRangeStaysUnsigned)
 {
     host_.registerCount = 3000000000u;
@@ -268,7 +279,15 @@ TEST_F(PriorityTest, FailuresGiveNoAnswer)
         HRESULT expected;
     };
     test::CountedUnknown notAProperty;
+    Variant noObject;
+    noObject.vt = VT_UNKNOWN;
+    noObject.punkVal = nullptr;
     const Case cases[] = {
+        {"the item writes property 8 and fails",
+         [](test::FakeHost& host, FollowsMaster&) { host.FailAfterWriting("GetPropertyObject", E_ACCESSDENIED); },
+         E_ACCESSDENIED},
+        {"the item answers S_OK without an object",
+         [&](test::FakeHost& host, FollowsMaster&) { host.ReplaceOut("GetPropertyObject", 0, noObject); }, E_FAIL},
         {"no item interface", [](test::FakeHost& host, FollowsMaster&) { host.Refuse(IHaxMloHostItemProperties::Iid); },
          E_FAIL},
         {"the item call fails",
@@ -298,7 +317,7 @@ TEST_F(PriorityTest, FailuresGiveNoAnswer)
         EXPECT_EQ(answer.first.lVal, 77);
         EXPECT_EQ(ReferencesOf(property8.Identity()), host_.OwnProperty(8) == property8.Identity() ? 2 : 1);
         host_.Answer(IHaxMloHostItemProperties::Iid);
-        host_.FailCall("GetPropertyObject", S_OK);
+        host_.AnswerNormally("GetPropertyObject");
         EXPECT_EQ(host_.References(IHaxMloHostItemProperties::Iid), 0);
     }
     host_.SetOwnProperty(IHaxMloHostItemProperties::FollowsMaster, nullptr);

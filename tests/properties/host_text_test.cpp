@@ -115,6 +115,35 @@ TEST_P(ProtocolTextTest, AFailingHostGivesTheEmptyTextRejected)
     }
 }
 
+// A text written before a failure is freed and not shown; a null text
+// shows as the empty one.
+TEST_P(ProtocolTextTest, OddAnswersOfTheHost)
+{
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
+    host_.FailAfterWriting(GetParam().method, E_FAIL);
+    Definition failed = Define();
+    ASSERT_EQ(failed.hr, S_OK);
+    EXPECT_EQ(TextOf(failed.value), u"");
+    EXPECT_EQ(failed.status.bVal, 129);
+
+    host_.AnswerNormally(GetParam().method);
+    VARIANT nullText{};
+    nullText.vt = VT_BSTR;
+    host_.ReplaceOut(GetParam().method, 0, nullText);
+    Definition empty = Define();
+    ASSERT_EQ(empty.hr, S_OK);
+    EXPECT_NE(empty.value.bstrVal, nullptr);
+    EXPECT_EQ(TextOf(empty.value), u"");
+    EXPECT_EQ(empty.status.bVal, 0);
+
+    // A success other than S_OK is a success.
+    host_.AnswerNormally(GetParam().method);
+    host_.FailAfterWriting(GetParam().method, S_FALSE);
+    Definition partly = Define();
+    EXPECT_EQ(TextOf(partly.value), u"P");
+    EXPECT_EQ(partly.status.bVal, 0);
+}
+
 TEST_P(ProtocolTextTest, StoresAValueButNeverShowsOrWritesIt)
 {
     ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
