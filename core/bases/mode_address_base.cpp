@@ -28,14 +28,14 @@ HRESULT ModeAddressBase::GetModeAddressValidator(IHaxMloModeAddressValidator** v
     if (!ModeAddressValidator) {
         return E_FAIL;
     }
-    const HRESULT hr =
-        ModeAddressValidator->QueryInterface(IHaxMloModeAddressValidator::Iid, reinterpret_cast<void**>(validator));
-    if (Failed(hr)) {
-        // A refusal hands nothing out, whatever the component wrote.
-        *validator = nullptr;
-        return hr;
+    // A refusal hands nothing out, whatever the component wrote.
+    ComPtr<IHaxMloModeAddressValidator> checker;
+    CORVANE_RETURN_IF_FAILED(ModeAddressValidator.Query(&checker));
+    if (!checker) {
+        return E_FAIL;
     }
-    return *validator != nullptr ? S_OK : E_FAIL;
+    *validator = checker.Detach();
+    return S_OK;
 }
 
 HRESULT ModeAddressBase::CheckModeAddress(IHaxMloModeAddressValidator* validator, const VARIANT* value,

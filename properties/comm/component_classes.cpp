@@ -11,10 +11,11 @@ namespace {
 enum class CreationFailure { Fails, Rejects };
 
 // Status 0 when the ProgID text of `value` names a class whose new instance
-// offers `required`, 129 when it names no class or the instance lacks the
-// interface. A class that cannot be created is E_FAIL or 129, as `failure`
-// says. The instance is released before returning.
-HRESULT ValidateComponent(const VARIANT* value, LONG* status, REFIID required, CreationFailure failure) noexcept
+// offers interface `Required`, 129 when it names no class or the instance
+// lacks the interface. A class that cannot be created is E_FAIL or 129, as
+// `failure` says. The instance is released before returning.
+template <typename Required>
+HRESULT ValidateComponent(const VARIANT* value, LONG* status, CreationFailure failure) noexcept
 {
     if (value == nullptr || status == nullptr || value->vt != VT_BSTR) {
         return E_FAIL;
@@ -39,13 +40,7 @@ HRESULT ValidateComponent(const VARIANT* value, LONG* status, REFIID required, C
         *status = StatusRejected;
         return S_OK;
     }
-    ComPtr<IUnknown> offered;
-    const HRESULT asked = instance->QueryInterface(required, offered.OutVoid());
-    if (Failed(asked)) {
-        // A refusal hands nothing out, whatever the instance wrote.
-        offered.Detach();
-    }
-    *status = Succeeded(asked) && offered ? StatusAccepted : StatusRejected;
+    *status = instance.TryQuery<Required>() ? StatusAccepted : StatusRejected;
     return S_OK;
 }
 
@@ -53,12 +48,12 @@ HRESULT ValidateComponent(const VARIANT* value, LONG* status, REFIID required, C
 
 HRESULT CorvaneDispatchProperty::ValidateValue(const VARIANT* value, LONG* status) noexcept
 {
-    return ValidateComponent(value, status, IHaxMloDispatchComponent::Iid, CreationFailure::Fails);
+    return ValidateComponent<IHaxMloDispatchComponent>(value, status, CreationFailure::Fails);
 }
 
 HRESULT CorvaneSamplingPlanProperty::ValidateValue(const VARIANT* value, LONG* status) noexcept
 {
-    return ValidateComponent(value, status, IHaxMloSamplingPlanComponent::Iid, CreationFailure::Rejects);
+    return ValidateComponent<IHaxMloSamplingPlanComponent>(value, status, CreationFailure::Rejects);
 }
 
 } // namespace corvane::properties
