@@ -9,10 +9,15 @@
 #include "tools/config/commands.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
 
-int main(int argc, char** argv)
+namespace {
+
+using namespace corvane::config;
+
+int Run(int argc, char** argv)
 {
-    using namespace corvane::config;
     CLI::App app{"Checks, normalises and describes driver configurations with the property objects.\n"
                  "Checking a file runs the registered components it names."};
     app.require_subcommand(1);
@@ -50,4 +55,19 @@ int main(int argc, char** argv)
         return RunFormat(options, file, inPlace);
     }
     return RunDescribe(options, names);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Whatever goes wrong ends in a message and a status, never an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "corvane-config: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "corvane-config: an unexpected error\n");
+    }
+    return kUsageOrInput;
 }
