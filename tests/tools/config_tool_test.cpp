@@ -95,6 +95,10 @@ TEST_F(ConfigToolTest, CheckReportsEveryLineNotAcceptedWithItsPlace)
          "rejected.toml:14: Line: DispatchProgramId: rejected (status 129, PutValue answered 0x00000000 (S_OK)): the "
          "ProgID names no registered class"},
         {"rejected.toml", 1, "rejected.toml:19: Paths: DispatchProgramId: rejected (status 129"},
+        {"siblings.toml", 1,
+         "siblings.toml:11: Line/PUMP: MloName: the host refused the name (status 129): a sibling holds it"},
+        {"siblings.toml", 1, "siblings.toml:13: Line/system: MloName: the host refused the name"},
+        {"siblings.toml", 1, "siblings.toml:18: Other: MloName: the item's name is given by its name field"},
         {"bad_toml.toml", 1, "bad_toml.toml:3: error:"},
         {"no_name.toml", 1, "no_name.toml:5: error: an item without a name"},
         {"no_fact.toml", 1, "no_fact.toml:1: error: the host fact \"platform\" (host setting 5) is missing"},
@@ -181,6 +185,24 @@ TEST_F(ConfigToolTest, DescribeReadsTheLiveObjects)
     EXPECT_EQ(all.exitCode, 0);
     EXPECT_NE(all.output.find("Timeout  CorvaneProperties.CorvaneTimeoutProperty.2"), std::string::npos);
     EXPECT_NE(all.output.find("choices True False"), std::string::npos);
+}
+
+TEST_F(ConfigToolTest, ManyItemsShowProgressOnATerminalOnly)
+{
+    const fs::path file = Scratch("many-items.toml");
+    std::string text = "[host]\nplatform = 1\nmillisecond-form = 250\n[[channel]]\nname = \"L\"\n";
+    for (int i = 0; i < 6000; ++i) {
+        text += "[[channel.device]]\nname = \"D" + std::to_string(i) + "\"\n";
+    }
+    WriteAll(file, text);
+    const std::string command = Quoted(kPrefix / "bin/corvane-config") + " check " + Quoted(file);
+    const CommandResult piped = RunCommand(command);
+    EXPECT_EQ(piped.exitCode, 0) << piped.output;
+    EXPECT_EQ(piped.output.find("items\r"), std::string::npos) << "no progress into a pipe";
+    // `script` gives the tool a terminal.
+    const CommandResult terminal = RunCommand("script -qec \"" + command + "\" /dev/null");
+    EXPECT_EQ(terminal.exitCode, 0) << terminal.output;
+    EXPECT_NE(terminal.output.find("] 6001/6001 items"), std::string::npos) << terminal.output.substr(0, 400);
 }
 
 TEST_F(ConfigToolTest, BadInputEndsInAClearMessageAndItsStatus)
