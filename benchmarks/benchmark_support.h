@@ -1,5 +1,6 @@
-// What every benchmark of the library shares: the timed loop that counts the
-// platform allocations of its iterations, and the module under measurement.
+// What every benchmark of the library shares: the timed loops that count the
+// allocations of their iterations (platform and C++), a figure timed beside
+// its baseline, and the module under measurement.
 #pragma once
 
 #include <corvane/platform/alloc.h>
@@ -7,6 +8,7 @@
 #include <corvane/platform/hresult_codes.h>
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -52,12 +54,17 @@ inline void ReportFailure(benchmark::State& state, const char* what, HRESULT hr)
     state.SkipWithError(message.c_str());
 }
 
+// Allocations of the C++ allocator (global operator new) in the process so far.
+std::uint64_t CppAllocationCount() noexcept;
+
 // Runs `step` (returning an HRESULT) once per iteration and reports the
-// platform allocations per iteration as "allocs/iter". The first failure
-// stops the benchmark with an error.
+// allocations per iteration: "allocs/iter" of the platform allocator and
+// "C++ allocs/iter" of the C++ one. The first failure stops the benchmark
+// with an error.
 template <typename Step> void RunCounted(benchmark::State& state, Step&& step)
 {
     const std::uint64_t before = CorvaneAllocationCount();
+    const std::uint64_t cppBefore = CppAllocationCount();
     for (auto _ : state) {
         const HRESULT hr = step();
         if (Failed(hr)) {
@@ -67,6 +74,57 @@ template <typename Step> void RunCounted(benchmark::State& state, Step&& step)
     }
     state.counters["allocs/iter"] =
         benchmark::Counter(static_cast<double>(CorvaneAllocationCount() - before), benchmark::Counter::kAvgIterations);
+    state.counters["C++ allocs/iter"] =
+        benchmark::Counter(static_cast<double>(CppAllocationCount() - cppBefore), benchmark::Counter::kAvgIterations);
+}
+
+// A figure beside its baseline in the same run: each iteration times a
+// batch of `figure` calls and then a batch of `baseline` calls (both
+// returning an HRESULT). The benchmark's time is the figure's per call;
+// "baseline_ns" is the baseline's, "ratio" the one over the other, and the
+// allocation counters count the figure's calls only.
+template <typename Figure, typename Baseline>
+void RunBeside(benchmark::State& state, Figure&& figure, Baseline&& baseline)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kBatch = 16;
+    Clock::duration figureTime{};
+    Clock::duration baselineTime{};
+    std::uint64_t platformAllocations = 0;
+    std::uint64_t cppAllocations = 0;
+    HRESULT hr = S_OK;
+    for (auto _ : state) {
+        const std::uint64_t platformBefore = CorvaneAllocationCount();
+        const std::uint64_t cppBefore = CppAllocationCount();
+        const auto start = Clock::now();
+        for (int i = 0; i < kBatch && Succeeded(hr); ++i) {
+            hr = figure();
+        }
+        const auto between = Clock::now();
+        platformAllocations += CorvaneAllocationCount() - platformBefore;
+        cppAllocations += CppAllocationCount() - cppBefore;
+        for (int i = 0; i < kBatch && Succeeded(hr); ++i) {
+            hr = baseline();
+        }
+        const auto end = Clock::now();
+        if (Failed(hr)) {
+            ReportFailure(state, "the measured call", hr);
+            return;
+        }
+        figureTime += between - start;
+        baselineTime += end - between;
+        state.SetIterationTime(std::chrono::duration<double>(between - start).count() / kBatch);
+    }
+    const double calls = static_cast<double>(state.iterations()) * kBatch;
+    if (calls == 0) {
+        return;
+    }
+    const double baselineNs = std::chrono::duration<double, std::nano>(baselineTime).count() / calls;
+    const double figureNs = std::chrono::duration<double, std::nano>(figureTime).count() / calls;
+    state.counters["baseline_ns"] = baselineNs;
+    state.counters["ratio"] = baselineNs > 0 ? figureNs / baselineNs : 0;
+    state.counters["allocs/iter"] = static_cast<double>(platformAllocations) / calls;
+    state.counters["C++ allocs/iter"] = static_cast<double>(cppAllocations) / calls;
 }
 
 } // namespace corvane::benchmarks

@@ -9,7 +9,6 @@
 #include <corvane/platform/registry.h>
 #include <corvane/platform/resource.h>
 #include <corvane/platform/safe_array.h>
-#include <corvane/platform/typelib.h>
 #include <corvane/platform/variant.h>
 
 #include <cstdlib>
@@ -72,16 +71,6 @@ void BM_SafeArrayBstrElement(benchmark::State& state)
     });
 }
 BENCHMARK(BM_SafeArrayBstrElement);
-
-// The type library embedded in the module, read from the file each time.
-void BM_LoadTypeLib(benchmark::State& state)
-{
-    RunCounted(state, [] {
-        ComPtr<ITypeLib> library;
-        return LoadTypeLib(kV2ModulePath, library.Out());
-    });
-}
-BENCHMARK(BM_LoadTypeLib);
 
 void BM_ReadRegistryScript(benchmark::State& state)
 {
