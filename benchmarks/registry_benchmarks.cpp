@@ -1,6 +1,6 @@
 // The registry at scale, each figure beside the plain file work it cannot
 // avoid, as "ratio" (the measured time over the baseline's, both taken in
-// the same iterations): loading a file of 100,000 keys written in sorted
+// the same iterations): loading a file of 100,000 (and 10,000) keys written in sorted
 // and in shuffled order against reading the file, and a register/unregister
 // cycle of the module against reading the file and writing it durably for
 // each of the two calls.
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -59,7 +60,7 @@ private:
     std::optional<std::string> saved_;
 };
 
-// The baseline's reading: open, one read of the file's size, close.
+// The whole file as text.
 bool ReadWhole(const std::string& path, std::string* text)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -71,6 +72,26 @@ bool ReadWhole(const std::string& path, std::string* text)
     if (ok) {
         text->resize(static_cast<std::size_t>(st.st_size));
         ok = ::read(fd, text->data(), text->size()) == static_cast<ssize_t>(text->size());
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The baseline's reading: open, a new buffer of the file's size (not cleared
+// first), one read, close; what a first load of the file cannot do without.
+bool ReadIntoNewBuffer(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+        ok = ::read(fd, buffer.get(), size) == static_cast<ssize_t>(size);
+        benchmark::DoNotOptimize(buffer.get());
     }
     ::close(fd);
     return ok;
@@ -150,13 +171,15 @@ private:
     double baseline_ = 0;
 };
 
-// Loads a file of 100,000 keys afresh each iteration: two copies of it take
+// Loads a file of `keys` keys afresh each iteration: two copies of it take
 // turns, so the registry sees a new file every time.
-void BM_RegistryLoad(benchmark::State& state, bool shuffled)
+void BM_RegistryLoad(benchmark::State& state)
 {
     ScratchFolder folder("corvane-registry-bench");
     const std::string copies[] = {folder.File("a.reg"), folder.File("b.reg")};
-    const std::string text = ClassesFile(50000, shuffled);
+    const auto keys = static_cast<std::size_t>(state.range(0));
+    const bool shuffled = state.range(1) != 0;
+    const std::string text = ClassesFile(keys / 2, shuffled);
     if (!folder.ok() || !WriteDurably(copies[0], text) || !WriteDurably(copies[1], text)) {
         ReportFailure(state, "writing the registry files", E_FAIL);
         return;
@@ -165,12 +188,10 @@ void BM_RegistryLoad(benchmark::State& state, bool shuffled)
     SideBySide times;
     std::size_t turn = 0;
     const ULONGLONG loadsBefore = CorvaneRegistryFileLoads();
-    std::string read;
     for (auto _ : state) {
         const std::string& path = copies[turn++ % 2];
         const auto start = Clock::now();
-        const bool readOk = ReadWhole(path, &read);
-        benchmark::DoNotOptimize(read.data());
+        const bool readOk = ReadIntoNewBuffer(path);
         const auto betweenRuns = Clock::now();
         RegistryPathScope::Use(path);
         RegKey key;
@@ -187,8 +208,15 @@ void BM_RegistryLoad(benchmark::State& state, bool shuffled)
         SideBySide::PerIteration(static_cast<double>(CorvaneRegistryFileLoads() - loadsBefore));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK_CAPTURE(BM_RegistryLoad, sorted_100k_keys, false)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RegistryLoad, unsorted_100k_keys, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Arguments: keys, shuffled. The 10,000-key runs show the load is linear.
+BENCHMARK(BM_RegistryLoad)
+    ->ArgNames({"keys", "shuffled"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 using EntryPoint = HRESULT (*)();
 
@@ -227,7 +255,6 @@ void BM_RegisterUnregister(benchmark::State& state)
         ReportFailure(state, "the first registration", Failed(hr) ? hr : E_FAIL);
     } else {
         SideBySide times;
-        std::string read;
         const ULONGLONG writesBefore = CorvaneRegistryFileWrites();
         const std::uint64_t allocationsBefore = CorvaneAllocationCount();
         for (auto _ : state) {
@@ -237,8 +264,8 @@ void BM_RegisterUnregister(benchmark::State& state)
                 hr = unregisterServer();
             }
             const auto betweenRuns = Clock::now();
-            const bool filesOk = ReadWhole(baselineFile, &read) && WriteDurably(baselineFile, registered) &&
-                                 ReadWhole(baselineFile, &read) && WriteDurably(baselineFile, unregistered);
+            const bool filesOk = ReadIntoNewBuffer(baselineFile) && WriteDurably(baselineFile, registered) &&
+                                 ReadIntoNewBuffer(baselineFile) && WriteDurably(baselineFile, unregistered);
             const auto end = Clock::now();
             if (Failed(hr) || !filesOk) {
                 ReportFailure(state, "the register/unregister cycle", Failed(hr) ? hr : E_FAIL);

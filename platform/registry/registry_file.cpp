@@ -1,13 +1,13 @@
 #include "registry_file.h"
 
 #include "change_counter.h"
-
 #include "resources/file_descriptor.h"
 
 #include <corvane/platform/hresult_codes.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -180,9 +180,22 @@ bool StatFile(const std::string& path, FileSignature* signature)
     return true;
 }
 
-LONG ReadFileText(const std::string& path, std::string* text, FileSignature* signature)
+char* FileBytes::Reserve(std::size_t size, std::size_t keep)
 {
-    text->clear();
+    if (size > capacity_) {
+        auto bigger = std::make_unique_for_overwrite<char[]>(size);
+        if (keep > 0) {
+            std::memcpy(bigger.get(), data_.get(), keep);
+        }
+        data_ = std::move(bigger);
+        capacity_ = size;
+    }
+    return data_.get();
+}
+
+LONG ReadFileText(const std::string& path, FileBytes* text, FileSignature* signature)
+{
+    text->Resize(0);
     const corvane::detail::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.ok()) {
         *signature = FileSignature{};
@@ -193,28 +206,26 @@ LONG ReadFileText(const std::string& path, std::string* text, FileSignature* sig
         return ERROR_CANTREAD;
     }
     *signature = SignatureOf(st);
-    // Read straight into a text of the size the file has; a file that grew
-    // meanwhile is read on to its end.
-    text->resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+    // One read of the size the file has, and one more that finds its end; a
+    // file that grew meanwhile is read on to its end.
+    std::size_t room = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;
+    char* data = text->Reserve(room, 0);
     std::size_t done = 0;
     for (;;) {
-        char more[4096];
-        const bool inText = done < text->size();
-        const ssize_t n = inText ? ::read(file.get(), text->data() + done, text->size() - done)
-                                 : ::read(file.get(), more, sizeof more);
+        if (done == room) {
+            room *= 2;
+            data = text->Reserve(room, done);
+        }
+        const ssize_t n = ::read(file.get(), data + done, room - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
-            text->clear();
             return ERROR_CANTREAD;
         }
         if (n == 0) {
-            text->resize(done);
+            text->Resize(done);
             return ERROR_SUCCESS;
-        }
-        if (!inText) {
-            text->append(more, static_cast<std::size_t>(n));
         }
         done += static_cast<std::size_t>(n);
     }

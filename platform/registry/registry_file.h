@@ -6,7 +6,9 @@
 #include <corvane/platform/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace corvane::registry {
 
@@ -29,9 +31,25 @@ struct FileSignature {
 // be examined for another reason than its absence.
 bool StatFile(const std::string& path, FileSignature* signature);
 
+// A file's bytes, in storage that is not cleared before the read fills it.
+class FileBytes {
+public:
+    std::string_view view() const noexcept { return {data_.get(), size_}; }
+
+    // Room for `size` bytes, keeping the first `keep`. May throw std::bad_alloc.
+    char* Reserve(std::size_t size, std::size_t keep);
+    void Resize(std::size_t size) noexcept { size_ = size; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // The whole file and the signature of what was read. A missing file reads as
-// empty with exists false. Returns a Win32 error code.
-LONG ReadFileText(const std::string& path, std::string* text, FileSignature* signature);
+// empty with exists false. Returns a Win32 error code; may throw
+// std::bad_alloc.
+LONG ReadFileText(const std::string& path, FileBytes* text, FileSignature* signature);
 
 // Replaces the file by `text` through a temporary file in the same folder
 // and a rename, creating missing folders. The new file's modification time

@@ -36,7 +36,7 @@ LONG Store::Refresh(bool force)
         }
     }
     Forget();
-    std::string text;
+    FileBytes text;
     FileSignature signature;
     const LONG read = ReadFileText(path, &text, &signature);
     if (read != ERROR_SUCCESS) {
@@ -48,7 +48,7 @@ LONG Store::Refresh(bool force)
     path_ = path;
     signature_ = signature;
     valid_ = true;
-    if (!ParseRegistryText(text, &fresh, &problem)) {
+    if (!ParseRegistryText(text.view(), &fresh, &problem)) {
         malformed_ = true;
         problem_ = path + ": " + problem;
         return ERROR_BADDB;

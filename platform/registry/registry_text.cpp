@@ -117,42 +117,43 @@ private:
         if (!inner.empty() && inner.front() == '-') {
             return Fail("sections that delete keys are not part of a stored registry");
         }
-        if (!nls::Utf8ToUtf16(inner, &path_)) {
-            return Fail("the key path is not valid UTF-8");
-        }
         // Sections in a file mostly share their leading keys with the one
-        // before: those are found again without a lookup.
-        std::u16string_view rest = path_;
+        // before: those are found again without a lookup or a conversion.
+        // A backslash byte never stands inside a longer UTF-8 sequence.
+        std::string_view rest = inner;
         std::size_t offset = 0;
         std::size_t depth = 0;
         bool same = true;
         Key* key = nullptr;
         for (;;) {
-            const std::size_t cut = rest.find(u'\\');
-            const std::u16string_view name = rest.substr(0, cut);
+            const std::size_t cut = rest.find('\\');
+            const std::string_view name = rest.substr(0, cut);
             const std::size_t end = offset + name.size();
             same = same && depth < chain_.size() && previous_.size() >= end &&
-                   std::u16string_view(previous_).substr(offset, name.size()) == name &&
-                   (previous_.size() == end || previous_[end] == u'\\');
+                   std::string_view(previous_).substr(offset, name.size()) == name &&
+                   (previous_.size() == end || previous_[end] == '\\');
             if (same) {
                 key = chain_[depth];
             } else {
                 chain_.resize(depth);
-                key = depth == 0 ? Root(name) : Below(key, name, depth);
+                if (!nls::Utf8ToUtf16(name, &name_)) {
+                    return Fail("the key path is not valid UTF-8");
+                }
+                key = depth == 0 ? Root(name_) : Below(key, name_, depth);
                 if (!key) {
                     return false;
                 }
                 chain_.push_back(key);
             }
             ++depth;
-            if (cut == std::u16string_view::npos) {
+            if (cut == std::string_view::npos) {
                 break;
             }
             rest.remove_prefix(cut + 1);
             offset = end + 1;
         }
         chain_.resize(depth);
-        previous_.swap(path_);
+        previous_.assign(inner);
         current_ = key;
         return true;
     }
@@ -327,11 +328,11 @@ private:
     int lineNumber_ = 0;
     Key* current_ = nullptr;
     // Buffers reused from line to line.
-    std::u16string path_;
+    std::u16string name_;
     std::string raw_;
     std::u16string quoted_;
     // The previous section's path and its keys, the root first.
-    std::u16string previous_;
+    std::string previous_;
     std::vector<Key*> chain_;
 };
 

@@ -65,6 +65,14 @@ const Key* Key::FindChild(std::u16string_view childName) const noexcept
 
 Key& Key::Child(std::u16string_view childName, bool* created)
 {
+    // Files list keys in order: a name after the last child goes at the end
+    // without a search.
+    if (children.empty() || FoldCompare(children.rbegin()->first, childName) < 0) {
+        auto added = children.try_emplace(children.end(), std::u16string(childName));
+        Touched();
+        *created = true;
+        return added->second;
+    }
     auto it = children.lower_bound(childName);
     if (it != children.end() && FoldEqual(it->first, childName)) {
         *created = false;
