@@ -192,9 +192,15 @@ inline std::vector<Choice> ReadChoices(IHaxMloProperty* property)
 // platform block freed.
 class AttachedPropertyTest : public test::AllocationCheckedTest {
 protected:
-    void Attach(ConstructFunction construct)
+    // The object alone, for tests that attach it themselves (or never).
+    void CreateDetached(ConstructFunction construct)
     {
         property_ = CreateProperty(construct);
+        ASSERT_TRUE(property_);
+    }
+    void Attach(ConstructFunction construct)
+    {
+        CreateDetached(construct);
         ASSERT_TRUE(property_);
         ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
         host_.ClearLog();

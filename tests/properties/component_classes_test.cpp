@@ -72,7 +72,7 @@ Counts ComponentCounts()
     return counts;
 }
 
-class ComponentTest : public test::AllocationCheckedTest {
+class ComponentTest : public classtest::AttachedPropertyTest {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(CallModuleExport("DllRegisterServer"), S_OK); }
     static void TearDownTestSuite()
@@ -83,16 +83,16 @@ protected:
 
     void SetUp() override
     {
-        AllocationCheckedTest::SetUp();
+        AttachedPropertyTest::SetUp();
         if (ComPtr<testcomponents::ITestComponentStatistics> statistics = Statistics()) {
             statistics->Reset();
         }
     }
     void TearDown() override
     {
-        // Every component created was released.
+        AttachedPropertyTest::TearDown();
+        // Every component created was released with the objects.
         EXPECT_EQ(ComponentCounts().alive, 0);
-        AllocationCheckedTest::TearDown();
     }
 };
 
@@ -102,31 +102,20 @@ protected:
     {
         ComponentTest::SetUp();
         host_.validatorProgId = ClassOf(Component::ModeAddressValidator).progId;
-        address_ = classtest::Create<ModeAddress>();
-        ASSERT_TRUE(address_);
-    }
-    void TearDown() override
-    {
-        address_->Terminate();
-        address_.Reset();
-        host_.ExpectAllReleased();
-        ComponentTest::TearDown();
+        CreateDetached(&classtest::Construct<ModeAddress>);
     }
 
     classtest::PutAnswer Put(std::u16string_view text)
     {
         Variant value = classtest::BstrValue(text);
-        return PutValue(address_.get(), value);
+        return PutValue(property_.get(), value);
     }
     std::u16string Stored()
     {
         Variant value;
-        EXPECT_EQ(address_->GetValue(&value), S_OK);
+        EXPECT_EQ(property_->GetValue(&value), S_OK);
         return TextOf(value);
     }
-
-    test::FakeHost host_;
-    ComPtr<IHaxMloProperty> address_;
 };
 
 TEST_F(ModeAddressTest, BeforeInitializeEvenTheEmptyTextFails)
@@ -134,15 +123,15 @@ TEST_F(ModeAddressTest, BeforeInitializeEvenTheEmptyTextFails)
     EXPECT_EQ(Put(u"").hr, E_FAIL);
     EXPECT_EQ(Put(u"M1").hr, E_FAIL);
     EXPECT_EQ(Stored(), u"");
-    EXPECT_EQ(classtest::StatusByte(address_.get()), 0);
+    EXPECT_EQ(classtest::StatusByte(property_.get()), 0);
     EXPECT_EQ(ComponentCounts().created, 0);
 }
 
 TEST_F(ModeAddressTest, TheHostsValidatorJudgesTheAddress)
 {
-    ASSERT_EQ(address_->Initialize(host_.Site()), S_OK);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
     // The empty default is rejected without asking the component.
-    EXPECT_EQ(classtest::StatusByte(address_.get()), 129);
+    EXPECT_EQ(classtest::StatusByte(property_.get()), 129);
     EXPECT_EQ(ComponentCounts().checks, 0);
 
     classtest::PutAnswer accepted = Put(u"M100");
@@ -160,63 +149,62 @@ TEST_F(ModeAddressTest, TheHostsValidatorJudgesTheAddress)
 
     // Only texts are addresses.
     Variant number = classtest::NumberValue(VT_UI4, 1);
-    EXPECT_EQ(PutValue(address_.get(), number).hr, E_FAIL);
+    EXPECT_EQ(PutValue(property_.get(), number).hr, E_FAIL);
 }
 
 TEST_F(ModeAddressTest, TheComponentIsCreatedOnceAndKeptForTheObjectsLife)
 {
-    ASSERT_EQ(address_->Initialize(host_.Site()), S_OK);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
     EXPECT_EQ(Put(u"M1").status.bVal, 0);
     EXPECT_EQ(Put(u"M2").status.bVal, 0);
     EXPECT_EQ(host_.CallCount("GetValidatorProgId"), 1);
 
     // Kept across Terminate and a later Initialize, without asking again.
-    address_->Terminate();
+    property_->Terminate();
     test::FakeHost other;
     other.validatorProgId = ClassOf(Component::Plain).progId;
-    ASSERT_EQ(address_->Initialize(other.Site()), S_OK);
+    ASSERT_EQ(property_->Initialize(other.Site()), S_OK);
     EXPECT_EQ(Put(u"M3").status.bVal, 0);
     EXPECT_EQ(other.CallCount("GetValidatorProgId"), 0);
     const Counts kept = ComponentCounts();
     EXPECT_EQ(kept.created, 1);
     EXPECT_EQ(kept.alive, 1);
 
-    address_->Terminate();
-    address_.Reset();
+    property_->Terminate();
+    property_.Reset();
     EXPECT_EQ(ComponentCounts().alive, 0);
     other.ExpectAllReleased();
-    address_ = classtest::Create<ModeAddress>();
 }
 
 TEST_F(ModeAddressTest, StoresOnlyANonEmptyAddress)
 {
     BSTR nothing = nullptr;
-    EXPECT_EQ(address_->GetAssignmentText(&nothing), S_OK);
+    EXPECT_EQ(property_->GetAssignmentText(&nothing), S_OK);
     EXPECT_EQ(nothing, nullptr);
-    ASSERT_EQ(address_->Initialize(host_.Site()), S_OK);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
     ASSERT_EQ(Put(u"M7").status.bVal, 0);
     Bstr text;
-    ASSERT_EQ(address_->GetAssignmentText(text.Out()), S_OK);
+    ASSERT_EQ(property_->GetAssignmentText(text.Out()), S_OK);
     EXPECT_EQ(text.view(), u"ModeAddress=\"M7\"");
     // The platform mask plays no part.
     Variant mask = classtest::NumberValue(VT_UI2, 4);
     Variant unused;
-    ASSERT_EQ(address_->SetAttribute(AttrPlatformMask, &mask, &unused), S_OK);
-    ASSERT_EQ(address_->GetAssignmentText(text.Out()), S_OK);
+    ASSERT_EQ(property_->SetAttribute(AttrPlatformMask, &mask, &unused), S_OK);
+    ASSERT_EQ(property_->GetAssignmentText(text.Out()), S_OK);
     EXPECT_EQ(text.view(), u"ModeAddress=\"M7\"");
 }
 
 TEST_F(ModeAddressTest, AnswersTheModeAddressInterface)
 {
     ComPtr<IUnknown> base;
-    EXPECT_EQ(address_->QueryInterface(IID_IHaxMloModeAddressBase, base.OutVoid()), S_OK);
+    EXPECT_EQ(property_->QueryInterface(IID_IHaxMloModeAddressBase, base.OutVoid()), S_OK);
     ComPtr<IUnknown> identity;
     ASSERT_EQ(base.As(IID_IUnknown, &identity), S_OK);
     ComPtr<IUnknown> own;
-    ASSERT_EQ(address_.As(IID_IUnknown, &own), S_OK);
+    ASSERT_EQ(property_.As(IID_IUnknown, &own), S_OK);
     EXPECT_EQ(identity.get(), own.get());
     ComPtr<IUnknown> none;
-    EXPECT_EQ(address_->QueryInterface(IID_IHaxMloProgIdProperty, none.OutVoid()), E_NOINTERFACE);
+    EXPECT_EQ(property_->QueryInterface(IID_IHaxMloProgIdProperty, none.OutVoid()), E_NOINTERFACE);
 }
 
 struct ValidatorFailure {
@@ -238,8 +226,8 @@ class ModeAddressFailureTest : public ModeAddressTest, public ::testing::WithPar
 TEST_P(ModeAddressFailureTest, NoValidatorNoVerdict)
 {
     host_.validatorProgId = GetParam().progId;
-    EXPECT_EQ(address_->Initialize(host_.Site()), E_FAIL);
-    EXPECT_EQ(classtest::StatusByte(address_.get()), 129);
+    EXPECT_EQ(property_->Initialize(host_.Site()), E_FAIL);
+    EXPECT_EQ(classtest::StatusByte(property_.get()), 129);
     for (std::u16string_view text : {u"", u"M1"}) {
         EXPECT_EQ(Put(text).hr, GetParam().expected);
     }
@@ -262,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ModeAddressTest, AHostThatCannotNameTheValidator)
 {
     host_.Refuse(IHaxMloHostValidatorSource::Iid);
-    EXPECT_EQ(address_->Initialize(host_.Site()), E_FAIL);
+    EXPECT_EQ(property_->Initialize(host_.Site()), E_FAIL);
     EXPECT_EQ(Put(u"M1").hr, E_FAIL);
     host_.Answer(IHaxMloHostValidatorSource::Iid);
     host_.FailCall("GetValidatorProgId", E_ACCESSDENIED);

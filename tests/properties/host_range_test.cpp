@@ -35,49 +35,38 @@ Range RangeOf(IHaxMloProperty* property)
     return answer;
 }
 
-class RegisterCountTest : public test::AllocationCheckedTest {
+class RegisterCountTest : public classtest::AttachedPropertyTest {
 protected:
     void SetUp() override
     {
-        AllocationCheckedTest::SetUp();
-        registers_ = classtest::Create<NumberOfRegistersProperty>();
-        ASSERT_TRUE(registers_);
-    }
-    void TearDown() override
-    {
-        registers_->Terminate();
-        registers_.Reset();
-        host_.ExpectAllReleased();
-        AllocationCheckedTest::TearDown();
+        AttachedPropertyTest::SetUp();
+        CreateDetached(&classtest::Construct<NumberOfRegistersProperty>);
     }
 
     BYTE Put(ULONG count)
     {
         Variant value = NumberValue(VT_UI4, count);
-        classtest::PutAnswer put = PutValue(registers_.get(), value);
+        classtest::PutAnswer put = PutValue(property_.get(), value);
         EXPECT_EQ(put.hr, S_OK) << count;
         return put.status.bVal;
     }
     std::u16string Description()
     {
-        classtest::AttributeAnswer answer = classtest::GetAttribute(registers_.get(), AttrDescription);
+        classtest::AttributeAnswer answer = classtest::GetAttribute(property_.get(), AttrDescription);
         EXPECT_EQ(answer.hr, S_OK);
         EXPECT_EQ(answer.first.vt, VT_BSTR);
         return TextOf(answer.first);
     }
-
-    test::FakeHost host_;
-    ComPtr<IHaxMloProperty> registers_;
 };
 
 TEST_F(RegisterCountTest, BoundedByTheHostsCount)
 {
     host_.registerCount = 16;
-    ASSERT_EQ(registers_->Initialize(host_.Site()), S_OK);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
     EXPECT_EQ(Put(16), 0);
     EXPECT_EQ(Put(17), 129);
     EXPECT_EQ(Put(0), 129);
-    const Range range = RangeOf(registers_.get());
+    const Range range = RangeOf(property_.get());
     EXPECT_EQ(range.minimum, 1);
     EXPECT_EQ(range.maximum, 16);
     EXPECT_EQ(range.type, VT_UI4);
@@ -92,13 +81,13 @@ TEST_F(RegisterCountTest, WithoutACountEveryValueIsAccepted)
         EXPECT_EQ(Put(count), 0) << count;
     }
     EXPECT_EQ(Description(), u"");
-    EXPECT_EQ(RangeOf(registers_.get()).maximum, 1);
+    EXPECT_EQ(RangeOf(property_.get()).maximum, 1);
 }
 
 TEST_F(RegisterCountTest, KeepsTheLastCountObtained)
 {
     host_.registerCount = 16;
-    ASSERT_EQ(registers_->Initialize(host_.Site()), S_OK);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
     // Every way of reporting no count: none known, a failing call, no interface.
     host_.registerCount = 0;
     EXPECT_EQ(Put(100), 0);
@@ -109,12 +98,12 @@ TEST_F(RegisterCountTest, KeepsTheLastCountObtained)
     host_.FailCall("GetRegisterCount", S_OK);
     host_.Refuse(IHaxMloHostDeviceAddressing::Iid);
     EXPECT_EQ(Put(100), 0);
-    EXPECT_EQ(RangeOf(registers_.get()).maximum, 16);
+    EXPECT_EQ(RangeOf(property_.get()).maximum, 16);
 
     // Attribute 1 shows the host's count but leaves the maximum alone.
     host_.Answer(IHaxMloHostDeviceAddressing::Iid);
     EXPECT_EQ(Description(), u" (1 - 20)");
-    EXPECT_EQ(RangeOf(registers_.get()).maximum, 16);
+    EXPECT_EQ(RangeOf(property_.get()).maximum, 16);
 }
 
 // A count written before a failure is no count.
@@ -122,44 +111,44 @@ TEST_F(RegisterCountTest, ACountFromAFailingCallIsIgnored)
 {
     host_.registerCount = 16;
     host_.FailAfterWriting("GetRegisterCount", E_FAIL);
-    ASSERT_EQ(registers_->Initialize(host_.Site()), S_OK);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
     EXPECT_EQ(Put(100), 0);
     EXPECT_EQ(Description(), u"");
-    EXPECT_EQ(RangeOf(registers_.get()).maximum, 1);
+    EXPECT_EQ(RangeOf(property_.get()).maximum, 1);
 }
 
 TEST_F(RegisterCountTest, ACountBeyondTheSignedRangeStaysUnsigned)
 {
     host_.registerCount = 3000000000u;
-    ASSERT_EQ(registers_->Initialize(host_.Site()), S_OK);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
     EXPECT_EQ(Put(3000000000u), 0);
     EXPECT_EQ(Put(3000000001u), 129);
-    EXPECT_EQ(static_cast<ULONG>(RangeOf(registers_.get()).maximum), 3000000000u);
+    EXPECT_EQ(static_cast<ULONG>(RangeOf(property_.get()).maximum), 3000000000u);
     EXPECT_EQ(Description(), u" (1 - 3000000000)");
 }
 
 TEST_F(RegisterCountTest, OtherAttributesAreTheRoots)
 {
     host_.registerCount = 16;
-    ASSERT_EQ(registers_->Initialize(host_.Site()), S_OK);
-    classtest::AttributeAnswer name = classtest::GetAttribute(registers_.get(), AttrDisplayName);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
+    classtest::AttributeAnswer name = classtest::GetAttribute(property_.get(), AttrDisplayName);
     EXPECT_EQ(name.hr, S_OK);
     EXPECT_EQ(TextOf(name.first), u"");
-    EXPECT_EQ(registers_->GetAttribute(AttrDescription, 0, nullptr, nullptr), E_FAIL);
+    EXPECT_EQ(property_->GetAttribute(AttrDescription, 0, nullptr, nullptr), E_FAIL);
     host_.ClearLog();
-    EXPECT_EQ(classtest::GetAttribute(registers_.get(), AttrHelpContext).hr, S_OK);
+    EXPECT_EQ(classtest::GetAttribute(property_.get(), AttrHelpContext).hr, S_OK);
     EXPECT_EQ(host_.CallCount("GetRegisterCount"), 0);
 }
 
 TEST_F(RegisterCountTest, OutOfMemoryInTheDescription)
 {
     host_.registerCount = 16;
-    ASSERT_EQ(registers_->Initialize(host_.Site()), S_OK);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
     test::ForEachAllocationFailure(
         [&] {
             Variant first;
             Variant second;
-            const HRESULT hr = registers_->GetAttribute(AttrDescription, 0, &first, &second);
+            const HRESULT hr = property_->GetAttribute(AttrDescription, 0, &first, &second);
             if (Failed(hr)) {
                 EXPECT_EQ(first.vt, VT_EMPTY);
             }
@@ -201,22 +190,18 @@ LONG ReferencesOf(IUnknown* object)
     return static_cast<LONG>(object->Release());
 }
 
-class PriorityTest : public test::AllocationCheckedTest {
+class PriorityTest : public classtest::AttachedPropertyTest {
 protected:
     void SetUp() override
     {
-        AllocationCheckedTest::SetUp();
-        priority_ = classtest::Create<CorvanePriorityProperty>();
-        ASSERT_TRUE(priority_);
+        AttachedPropertyTest::SetUp();
+        CreateDetached(&classtest::Construct<CorvanePriorityProperty>);
     }
     void TearDown() override
     {
-        priority_->Terminate();
-        priority_.Reset();
         host_.SetOwnProperty(IHaxMloHostItemProperties::FollowsMaster, nullptr);
         followsMaster_.Reset();
-        host_.ExpectAllReleased();
-        AllocationCheckedTest::TearDown();
+        AttachedPropertyTest::TearDown();
     }
 
     // Property 8 of the owning item, held by the test and the host.
@@ -233,12 +218,10 @@ protected:
         classtest::AttributeAnswer answer;
         answer.first.vt = VT_I4;
         answer.first.lVal = 77;
-        answer.hr = priority_->GetAttribute(AttrApplicable, 0, &answer.first, &answer.second);
+        answer.hr = property_->GetAttribute(AttrApplicable, 0, &answer.first, &answer.second);
         return answer;
     }
 
-    test::FakeHost host_;
-    ComPtr<IHaxMloProperty> priority_;
     ComPtr<FollowsMaster> followsMaster_;
 };
 
@@ -255,7 +238,7 @@ TEST_F(PriorityTest, AppliesWhereTheItemFollowsNoMaster)
         {false, false, VARIANT_FALSE, 0},
         {false, true, VARIANT_FALSE, 0},
     };
-    ASSERT_EQ(priority_->Initialize(host_.Site()), S_OK);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "applies " << c.applies << ", on " << c.on);
         FollowsMaster& property8 = Own(c.applies, c.on);
@@ -272,7 +255,7 @@ TEST_F(PriorityTest, AppliesWhereTheItemFollowsNoMaster)
 
 TEST_F(PriorityTest, FailuresGiveNoAnswer)
 {
-    ASSERT_EQ(priority_->Initialize(host_.Site()), S_OK);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
     struct Case {
         const char* name;
         std::function<void(test::FakeHost&, FollowsMaster&)> arrange;
@@ -327,9 +310,9 @@ TEST_F(PriorityTest, FailuresGiveNoAnswer)
 TEST_F(PriorityTest, WithoutASiteAttributeSixFails)
 {
     EXPECT_EQ(Applicable().hr, E_FAIL);
-    EXPECT_EQ(priority_->GetAttribute(AttrApplicable, 0, nullptr, nullptr), E_FAIL);
+    EXPECT_EQ(property_->GetAttribute(AttrApplicable, 0, nullptr, nullptr), E_FAIL);
     // The other codes are the root's.
-    EXPECT_EQ(classtest::GetAttribute(priority_.get(), AttrHelpContext).first.uintVal, 1108u);
+    EXPECT_EQ(classtest::GetAttribute(property_.get(), AttrHelpContext).first.uintVal, 1108u);
 }
 
 // Attribute 6 answers from property 8, while storing follows the platform.
@@ -337,13 +320,13 @@ TEST_F(PriorityTest, StoringFollowsThePlatformNotPropertyEight)
 {
     host_.SetSetting(IHaxMloHostSettings::PlatformSetting, 2);
     Own(true, false);
-    ASSERT_EQ(priority_->Initialize(host_.Site()), S_OK);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
     Variant mask = NumberValue(VT_UI2, 1);
     Variant unused;
-    ASSERT_EQ(priority_->SetAttribute(AttrPlatformMask, &mask, &unused), S_OK);
+    ASSERT_EQ(property_->SetAttribute(AttrPlatformMask, &mask, &unused), S_OK);
     EXPECT_EQ(Applicable().first.boolVal, VARIANT_TRUE);
     BSTR text = nullptr;
-    EXPECT_EQ(priority_->GetAssignmentText(&text), S_OK);
+    EXPECT_EQ(property_->GetAssignmentText(&text), S_OK);
     EXPECT_EQ(text, nullptr);
 }
 

@@ -27,24 +27,14 @@ void PrintTo(const ProtocolCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class ProtocolTextTest : public test::AllocationCheckedTest, public ::testing::WithParamInterface<ProtocolCase> {
+class ProtocolTextTest : public classtest::AttachedPropertyTest, public ::testing::WithParamInterface<ProtocolCase> {
 protected:
     void SetUp() override
     {
-        AllocationCheckedTest::SetUp();
+        AttachedPropertyTest::SetUp();
         host_.deviceProtocol = u"P";
         host_.channelTexts[IHaxMloHostChannel::ProtocolNameText] = u"P";
-        property_ = classtest::CreateProperty(GetParam().construct);
-        ASSERT_TRUE(property_);
-    }
-    void TearDown() override
-    {
-        if (property_) {
-            property_->Terminate();
-        }
-        property_.Reset();
-        host_.ExpectAllReleased();
-        AllocationCheckedTest::TearDown();
+        CreateDetached(GetParam().construct);
     }
 
     struct Definition {
@@ -59,9 +49,6 @@ protected:
         d.hr = property_->GetDefinition(&d.key, &d.value, &d.status);
         return d;
     }
-
-    test::FakeHost host_;
-    ComPtr<IHaxMloProperty> property_;
 };
 
 TEST_P(ProtocolTextTest, NeedsTheHostForItsDefinition)
