@@ -7,11 +7,16 @@
 #include "tests/support/text_conversions.h"
 
 #include <corvane/platform/alloc.h>
+#include <corvane/platform/resource.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <set>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace corvane::server::testing {
@@ -44,6 +49,13 @@ protected:
         setenv("CORVANE_REGISTRY", registryFile_.c_str(), 1);
     }
     void TearDown() override { CorvaneFailAllocationAfter(0, FALSE); }
+
+    // From now on the registry is the file `name` in the scratch folder.
+    void UseRegistry(const std::string& name)
+    {
+        registryFile_ = (scratch_ / name).string();
+        setenv("CORVANE_REGISTRY", registryFile_.c_str(), 1);
+    }
 
     // Loads a copy of `module` at `place` (relative to the scratch folder),
     // optionally with the built type library beside it under `typeLibName`.
@@ -80,40 +92,81 @@ struct RowKeys {
 const std::u16string kLibid = u"{67AA8532-E791-4907-8A5F-B8FA18288872}";
 const std::u16string kTypeLibKey = u"TypeLib\\" + kLibid + u"\\2.0";
 
-// Every key and value one row's script writes, with `server` as the
-// InprocServer32 default value.
-void ExpectRowRegistered(const ClassIdentity& row, const std::u16string& server)
+// Every value one row's keys hold ("key" for a default value, "key@name"
+// for a named one) and every key's sub-keys ("key\\*", joined by commas):
+// empty when the row is absent.
+using RowState = std::map<std::u16string, std::u16string>;
+
+RowState ReadRowState(const ClassIdentity& row)
 {
-    SCOPED_TRACE(row.className);
     const RowKeys keys(row);
     const std::u16string versioned = keys.progId + u".2";
-    EXPECT_EQ(StringValue(versioned), keys.description);
-    EXPECT_EQ(SubKeys(versioned), std::set<std::u16string>{u"CLSID"});
-    EXPECT_EQ(StringValue(versioned + u"\\CLSID"), keys.clsid);
+    const std::u16string server = keys.clsidKey + u"\\InprocServer32";
+    RowState state;
+    for (const std::u16string& key :
+         {versioned, versioned + u"\\CLSID", keys.progId, keys.progId + u"\\CLSID", keys.progId + u"\\CurVer",
+          keys.clsidKey, keys.clsidKey + u"\\ProgID", keys.clsidKey + u"\\VersionIndependentProgID", server,
+          keys.clsidKey + u"\\TypeLib"}) {
+        if (const auto value = StringValue(key)) {
+            state[key] = *value;
+        }
+        std::u16string names;
+        for (const std::u16string& name : SubKeys(key)) {
+            names += (names.empty() ? u"" : u",") + name;
+        }
+        if (!names.empty()) {
+            state[key + u"\\*"] = names;
+        }
+    }
+    if (const auto model = StringValue(server, u"ThreadingModel")) {
+        state[server + u"@ThreadingModel"] = *model;
+    }
+    return state;
+}
 
-    EXPECT_EQ(StringValue(keys.progId), keys.description);
-    EXPECT_EQ(SubKeys(keys.progId), (std::set<std::u16string>{u"CLSID", u"CurVer"}));
-    EXPECT_EQ(StringValue(keys.progId + u"\\CLSID"), keys.clsid);
-    EXPECT_EQ(StringValue(keys.progId + u"\\CurVer"), versioned);
+// What one row's script writes, with `server` as the InprocServer32 default value.
+RowState RegisteredRowState(const ClassIdentity& row, const std::u16string& server)
+{
+    const RowKeys keys(row);
+    const std::u16string versioned = keys.progId + u".2";
+    return {
+        {versioned, keys.description},
+        {versioned + u"\\*", u"CLSID"},
+        {versioned + u"\\CLSID", keys.clsid},
+        {keys.progId, keys.description},
+        {keys.progId + u"\\*", u"CLSID,CurVer"},
+        {keys.progId + u"\\CLSID", keys.clsid},
+        {keys.progId + u"\\CurVer", versioned},
+        {keys.clsidKey, keys.description},
+        {keys.clsidKey + u"\\*", u"InprocServer32,ProgID,TypeLib,VersionIndependentProgID"},
+        {keys.clsidKey + u"\\ProgID", versioned},
+        {keys.clsidKey + u"\\VersionIndependentProgID", keys.progId},
+        {keys.clsidKey + u"\\InprocServer32", server},
+        {keys.clsidKey + u"\\InprocServer32@ThreadingModel", u"Both"},
+        {keys.clsidKey + u"\\TypeLib", kLibid},
+    };
+}
 
-    EXPECT_EQ(StringValue(keys.clsidKey), keys.description);
-    EXPECT_EQ(SubKeys(keys.clsidKey),
-              (std::set<std::u16string>{u"InprocServer32", u"ProgID", u"TypeLib", u"VersionIndependentProgID"}));
-    EXPECT_EQ(StringValue(keys.clsidKey + u"\\ProgID"), versioned);
-    EXPECT_EQ(StringValue(keys.clsidKey + u"\\VersionIndependentProgID"), keys.progId);
-    EXPECT_EQ(StringValue(keys.clsidKey + u"\\InprocServer32"), server);
-    EXPECT_EQ(StringValue(keys.clsidKey + u"\\InprocServer32", u"ThreadingModel"), u"Both");
-    EXPECT_TRUE(SubKeys(keys.clsidKey + u"\\InprocServer32").empty());
-    EXPECT_EQ(StringValue(keys.clsidKey + u"\\TypeLib"), kLibid);
+void ExpectRowRegistered(const ClassIdentity& row, const std::u16string& server)
+{
+    EXPECT_EQ(ReadRowState(row), RegisteredRowState(row, server)) << row.className;
 }
 
 void ExpectRowAbsent(const ClassIdentity& row)
 {
-    SCOPED_TRACE(row.className);
-    const RowKeys keys(row);
-    EXPECT_FALSE(KeyExists(keys.progId + u".2"));
-    EXPECT_FALSE(KeyExists(keys.progId));
-    EXPECT_FALSE(KeyExists(keys.clsidKey));
+    EXPECT_EQ(ReadRowState(row), RowState{}) << row.className;
+}
+
+// The type library's keys, or an empty map without them.
+std::map<std::u16string, std::u16string> ReadTypeLibraryState()
+{
+    std::map<std::u16string, std::u16string> state;
+    for (const std::u16string& key : {kTypeLibKey, kTypeLibKey + u"\\0\\win32", kTypeLibKey + u"\\HELPDIR"}) {
+        if (const auto value = StringValue(key)) {
+            state[key] = *value;
+        }
+    }
+    return state;
 }
 
 void ExpectTypeLibraryRegistered(const fs::path& file)
@@ -217,7 +270,7 @@ TEST_F(RegistrationTest, ApostropheInModulePath)
 TEST_F(RegistrationTest, ApostropheInTheRegisteredServerPath)
 {
     const auto module = LoadCopy(kFrameModuleNoTypeLibPath, "it's here/CorvaneProperties.dll");
-    EXPECT_TRUE(Failed(module->registerServer()));
+    EXPECT_EQ(module->registerServer(), TYPE_E_CANTLOADLIBRARY);
     for (const ClassIdentity* row : v2::kClasses) {
         ExpectRowRegistered(*row, Text(scratch_ / "it's here/CorvaneProperties.dll"));
     }
@@ -230,7 +283,7 @@ TEST_F(RegistrationTest, FailingScriptStopsRegistration)
 {
     LoadedModule module(CORVANE_FRAME_MODULE_MISSING_SCRIPT);
     ASSERT_TRUE(module.ok());
-    EXPECT_TRUE(Failed(module.registerServer()));
+    EXPECT_EQ(module.registerServer(), HresultFromWin32(ERROR_RESOURCE_NAME_NOT_FOUND));
     bool beforeFailure = true;
     for (const ClassIdentity* row : v2::kClasses) {
         beforeFailure = beforeFailure && row->scriptId != CORVANE_FRAME_MISSING_SCRIPT_ID;
@@ -272,8 +325,7 @@ TEST_F(RegistrationTest, TlbFileOfANameWithoutPeriod)
 TEST_F(RegistrationTest, MissingTypeLibraryFailsAfterTheScripts)
 {
     const auto module = LoadCopy(kFrameModuleNoTypeLibPath, "alone/CorvaneProperties.dll");
-    const HRESULT hr = module->registerServer();
-    EXPECT_TRUE(Failed(hr));
+    EXPECT_EQ(module->registerServer(), TYPE_E_CANTLOADLIBRARY);
     for (const ClassIdentity* row : v2::kClasses) {
         ExpectRowRegistered(*row, Text(scratch_ / "alone/CorvaneProperties.dll"));
     }
@@ -323,11 +375,177 @@ TEST_F(RegistrationTest, NoRegistrarNoKeys)
     const HRESULT registered = module.registerServer();
     const HRESULT unregistered = module.unregisterServer();
     CorvaneFailAllocationAfter(0, FALSE);
-    EXPECT_TRUE(Failed(registered));
+    EXPECT_EQ(registered, E_OUTOFMEMORY);
     EXPECT_EQ(unregistered, S_OK);
     for (const ClassIdentity* row : v2::kClasses) {
         ExpectRowAbsent(*row);
     }
+}
+
+// What a registration that failed left behind, as the failure table allows
+// it: the rows up to the failing script wholly registered under the full
+// path and the rest absent, the type library only after every row, and
+// after it a first part of the rows rewritten to the bare file name.
+enum class FailedAt { Scripts, TypeLibrary, Rewrite };
+struct FailedRegistration {
+    FailedAt at;
+    std::size_t rewritten; // rows carrying the bare file name
+};
+
+FailedRegistration ExpectRegistrationFailedCleanly(const std::u16string& fullPath, const fs::path& typeLibFile)
+{
+    std::size_t registered = 0;
+    std::size_t rewritten = 0;
+    for (const ClassIdentity* row : v2::kClasses) {
+        const RowState state = ReadRowState(*row);
+        if (registered == rewritten && state == RegisteredRowState(*row, u"CorvaneProperties.dll")) {
+            ++rewritten;
+            ++registered;
+        } else if (state == RegisteredRowState(*row, fullPath)) {
+            ++registered;
+        } else if (!state.empty()) {
+            ADD_FAILURE() << row->className << " is partly registered";
+        }
+    }
+    const auto typeLibrary = ReadTypeLibraryState();
+    if (registered < std::size(v2::kClasses)) {
+        EXPECT_EQ(rewritten, 0u);
+        for (std::size_t i = registered; i < std::size(v2::kClasses); ++i) {
+            ExpectRowAbsent(*v2::kClasses[i]);
+        }
+        EXPECT_TRUE(typeLibrary.empty()) << "the type library before the last script";
+        return {FailedAt::Scripts, 0};
+    }
+    if (typeLibrary.empty()) {
+        EXPECT_EQ(rewritten, 0u);
+        return {FailedAt::TypeLibrary, 0};
+    }
+    ExpectTypeLibraryRegistered(typeLibFile);
+    EXPECT_LT(rewritten, std::size(v2::kClasses)) << "every path rewritten, yet a failure";
+    return {FailedAt::Rewrite, rewritten};
+}
+
+// The nth allocation of a registration fails, for every n: the result names
+// the failure and the registry holds what the failure table says, also when
+// the server path rewrite fails part-way.
+TEST_F(RegistrationTest, EveryAllocationFailureOfRegistration)
+{
+    LoadedModule module(kFrameModulePath);
+    ASSERT_TRUE(module.ok());
+    std::set<FailedAt> seen;
+    std::set<std::size_t> rewrittenBeforeFailure;
+    for (std::uint32_t n = 1;; ++n) {
+        SCOPED_TRACE(::testing::Message() << "allocation " << n);
+        UseRegistry("attempt-" + std::to_string(n) + ".reg");
+        const std::int64_t live = CorvaneLiveAllocations();
+        CorvaneFailAllocationAfter(n, FALSE);
+        const HRESULT hr = module.registerServer();
+        CorvaneFailAllocationAfter(0, FALSE);
+        EXPECT_EQ(CorvaneLiveAllocations(), live);
+        if (hr == S_OK) {
+            break;
+        }
+        ASSERT_LT(n, 100000u) << "registration never succeeded";
+        const auto [at, rewritten] = ExpectRegistrationFailedCleanly(module.path(), kFrameModulePath);
+        // A type library that could not be read for want of memory is looked
+        // for beside the module next, and that answer is returned; the
+        // registering of the library answers for the registry it could not write.
+        const std::set<HRESULT> expected =
+            at == FailedAt::Rewrite ? std::set<HRESULT>{E_FAIL}
+            : at == FailedAt::TypeLibrary
+                ? std::set<HRESULT>{E_OUTOFMEMORY, TYPE_E_CANTLOADLIBRARY, TYPE_E_REGISTRYACCESS}
+                : std::set<HRESULT>{E_OUTOFMEMORY};
+        EXPECT_TRUE(expected.contains(hr)) << "failed at " << static_cast<int>(at) << " with " << std::hex << hr;
+        seen.insert(at);
+        if (at == FailedAt::Rewrite) {
+            rewrittenBeforeFailure.insert(rewritten);
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_EQ(seen, (std::set<FailedAt>{FailedAt::Scripts, FailedAt::TypeLibrary, FailedAt::Rewrite}));
+    // The rewrite failed at its first row and at its last, and between.
+    ASSERT_FALSE(rewrittenBeforeFailure.empty());
+    EXPECT_EQ(*rewrittenBeforeFailure.begin(), 0u);
+    EXPECT_EQ(*rewrittenBeforeFailure.rbegin(), std::size(v2::kClasses) - 1);
+}
+
+// The nth allocation of an unregistration fails, for every n: it still
+// answers S_OK, every class is wholly registered or wholly removed, and
+// nothing else is touched.
+TEST_F(RegistrationTest, EveryAllocationFailureOfUnregistration)
+{
+    LoadedModule module(kFrameModulePath);
+    ASSERT_TRUE(module.ok());
+    const std::u16string unrelated = u"CLSID\\{0D1E2F30-4152-6374-8596-A7B8C9DAEBFC}";
+    // One registration, copied for every attempt.
+    UseRegistry("registered.reg");
+    ASSERT_EQ(module.registerServer(), S_OK);
+    {
+        RegKey key;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, unrelated.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  key.Out(), nullptr),
+                  ERROR_SUCCESS);
+    }
+    const auto registered = [&](const std::string& file) {
+        fs::copy_file(scratch_ / "registered.reg", scratch_ / file, fs::copy_options::overwrite_existing);
+        UseRegistry(file);
+    };
+    registered("measure.reg");
+    const std::uint64_t before = CorvaneAllocationCount();
+    ASSERT_EQ(module.unregisterServer(), S_OK);
+    const std::uint64_t allocations = CorvaneAllocationCount() - before;
+    ASSERT_GT(allocations, 0u);
+    for (std::uint32_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE(::testing::Message() << "allocation " << n);
+        registered("attempt-" + std::to_string(n) + ".reg");
+        const std::int64_t live = CorvaneLiveAllocations();
+        CorvaneFailAllocationAfter(n, FALSE);
+        const HRESULT hr = module.unregisterServer();
+        CorvaneFailAllocationAfter(0, FALSE);
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(CorvaneLiveAllocations(), live);
+        for (const ClassIdentity* row : v2::kClasses) {
+            const RowState state = ReadRowState(*row);
+            EXPECT_TRUE(state.empty() || state == RegisteredRowState(*row, u"CorvaneProperties.dll"))
+                << row->className << " is partly removed";
+        }
+        const auto typeLibrary = ReadTypeLibraryState();
+        if (!typeLibrary.empty()) {
+            ExpectTypeLibraryRegistered(kFrameModulePath);
+        }
+        EXPECT_TRUE(KeyExists(unrelated));
+        EXPECT_TRUE(KeyExists(u"CLSID"));
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+// A registry file that cannot be written: the registration did not happen
+// and says so; nothing is left registered.
+TEST_F(RegistrationTest, UnwritableRegistryFile)
+{
+    LoadedModule module(kFrameModulePath);
+    ASSERT_TRUE(module.ok());
+    // Files of this process may not grow beyond a few bytes while it runs
+    // (root may write anywhere, so permissions cannot show it).
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const HRESULT hr = module.registerServer();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(hr, HresultFromWin32(ERROR_CANTWRITE));
+    for (const ClassIdentity* row : v2::kClasses) {
+        ExpectRowAbsent(*row);
+    }
+    EXPECT_TRUE(ReadTypeLibraryState().empty());
+    EXPECT_FALSE(fs::exists(registryFile_));
 }
 
 } // namespace
