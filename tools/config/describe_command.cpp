@@ -47,12 +47,22 @@ std::string TypeName(VARTYPE vt)
     }
 }
 
+// `text` between `open` and `close`. Appended rather than concatenated:
+// g++ 12 at -O3 misreads "x" + text + "y" as an overlapping copy (-Wrestrict).
+std::string Enclosed(char open, const std::string& text, char close)
+{
+    std::string enclosed(1, open);
+    enclosed += text;
+    enclosed += close;
+    return enclosed;
+}
+
 // A value as this tool shows it: texts quoted, numbers and switches plain.
 std::string ValueText(const VARIANT& value)
 {
     switch (value.vt) {
     case VT_BSTR:
-        return "\"" + Utf8(BstrView(value.bstrVal)) + "\"";
+        return Enclosed('"', Utf8(BstrView(value.bstrVal)), '"');
     case VT_BOOL:
         return value.boolVal ? "True" : "False";
     case VT_UI1:
@@ -70,7 +80,7 @@ std::string ValueText(const VARIANT& value)
     case VT_INT:
         return std::to_string(value.lVal);
     default:
-        return "(" + TypeName(value.vt) + ")";
+        return Enclosed('(', TypeName(value.vt), ')');
     }
 }
 
