@@ -206,6 +206,16 @@ const PropertyClass* PropertyCatalogue::FindByName(std::u16string_view name) con
             return &type;
         }
     }
+    // A version-independent ProgID, or any the registry maps to one of them.
+    CLSID clsid{};
+    const std::u16string text(name);
+    if (Succeeded(CLSIDFromProgID(text.c_str(), &clsid))) {
+        for (const PropertyClass& type : classes_) {
+            if (type.clsid == clsid) {
+                return &type;
+            }
+        }
+    }
     return Find(name);
 }
 

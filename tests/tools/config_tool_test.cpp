@@ -181,6 +181,10 @@ TEST_F(ConfigToolTest, DescribeReadsTheLiveObjects)
     EXPECT_NE(one.output.find("\"max\": \"100\""), std::string::npos) << one.output;
     EXPECT_NE(one.output.find("\"help-context\": 1180"), std::string::npos) << one.output;
 
+    const CommandResult byProgId = ToolOutput("describe CorvaneProperties.DeadbandProperty");
+    EXPECT_EQ(byProgId.exitCode, 0);
+    EXPECT_EQ(byProgId.output.rfind("Deadband  CorvaneProperties.DeadbandProperty.2", 0), 0U) << byProgId.output;
+
     const CommandResult all = ToolOutput("describe");
     EXPECT_EQ(all.exitCode, 0);
     EXPECT_NE(all.output.find("Timeout  CorvaneProperties.CorvaneTimeoutProperty.2"), std::string::npos);
