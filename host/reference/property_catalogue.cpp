@@ -3,6 +3,7 @@
 #include "tools/common/tool_text.h"
 
 #include <corvane/host/reference/property_catalogue.h>
+#include <corvane/host/reference/reference_host.h>
 #include <corvane/platform/bstr.h>
 #include <corvane/platform/loader.h>
 #include <corvane/platform/oleauto.h>
@@ -140,6 +141,13 @@ HRESULT PropertyCatalogue::Load(const ModuleChoice& choice, std::string* error)
         }
     }
 
+    // Some objects give their definition only when attached (the host
+    // supplies their value): each is attached to a host of default facts.
+    HostFacts defaults;
+    defaults.millisecondForm = 200;
+    ReferenceHost host(defaults);
+    HostItem& item = host.AddItem(nullptr, u"catalogue", false, std::nullopt);
+
     HRESULT lastFailure = S_OK;
     for (const Coclass& coclass : coclasses) {
         ComPtr<IHaxMloPropertyBase> object;
@@ -150,10 +158,13 @@ HRESULT PropertyCatalogue::Load(const ModuleChoice& choice, std::string* error)
             lastFailure = hr;
             continue;
         }
+        object->Initialize(ReferenceHost::Site(item));
         Variant key;
         Variant value;
         Variant status;
-        if (Failed(object->GetDefinition(&key, &value, &status)) || key.vt != VT_BSTR) {
+        const HRESULT defined = object->GetDefinition(&key, &value, &status);
+        object->Terminate();
+        if (Failed(defined) || key.vt != VT_BSTR) {
             continue;
         }
         PropertyClass type;
@@ -174,7 +185,6 @@ HRESULT PropertyCatalogue::Load(const ModuleChoice& choice, std::string* error)
         } else {
             type.number = kFirstOtherNumber + static_cast<LONG>(classes_.size());
         }
-        object->Terminate();
         byKey_.emplace(folded, classes_.size());
         classes_.push_back(std::move(type));
     }
