@@ -9,7 +9,7 @@
 // registry file.
 #include "benchmarks/benchmark_support.h"
 #include "properties/property_classes.h"
-#include "server/class_catalog_v2.h"
+#include "server/class_catalogue_v2.h"
 #include "tests/support/text_variant.h"
 
 #include <corvane/core/property_interfaces.h>

@@ -2,7 +2,7 @@
 // registered class (the registry read and parsed, the module found and
 // loaded), and beside it a plain read of the registry file. Prints the two
 // times in nanoseconds; run by the benchmark BM_FirstActivationInANewProcess.
-#include "server/class_catalog_v2.h"
+#include "server/class_catalogue_v2.h"
 
 #include <corvane/platform/com.h>
 

@@ -1,7 +1,7 @@
 // The platform services the library leans on: texts, VARIANT and SAFEARRAY
 // copies, the type library and resources of the module, and a warm registry.
 #include "benchmarks/benchmark_support.h"
-#include "server/class_catalog_v2.h"
+#include "server/class_catalogue_v2.h"
 #include "tests/support/test_properties.h"
 
 #include <corvane/platform/bstr.h>

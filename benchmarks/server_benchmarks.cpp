@@ -1,7 +1,7 @@
 // The server path of the built version-2 module: the class object, a new
 // instance and its release, plain and inside a controlling object.
 #include "benchmarks/benchmark_support.h"
-#include "server/class_catalog_v2.h"
+#include "server/class_catalogue_v2.h"
 #include "tests/support/counted_unknown.h"
 
 #include <corvane/platform/com.h>

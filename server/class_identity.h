@@ -1,6 +1,6 @@
 // The shape of the identity tables: what a class, its type library and its
 // module are called and numbered. Each build has one catalogue of this shape
-// (class_catalog_v2.h); the module's class table, the registry scripts and
+// (class_catalogue_v2.h); the module's class table, the registry scripts and
 // the type library are all derived from it.
 #pragma once
 

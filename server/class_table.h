@@ -1,6 +1,7 @@
-// The class table of a module build: which classes it serves, in catalogue
-// order, and how each is constructed. Each build defines its table once
-// (class_table_v2.cpp) with one `Row<Class>(catalogueRow)` per class.
+// The class table of a module build: which classes it serves, in the order
+// of the build's identities, and how each is constructed. Each build defines
+// its table once (class_table_v2.cpp) with one `Row<Class, identity>()` per
+// class.
 #pragma once
 
 #include "core/object/property_object.h"
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <new>
 #include <span>
+#include <string_view>
 
 namespace corvane::server {
 
@@ -27,9 +29,33 @@ template <typename T> core::PropertyObject* ConstructProperty() noexcept
     return new (std::nothrow) T();
 }
 
-template <typename T> constexpr ClassRow Row(const ClassIdentity& identity) noexcept
+// True when a catalogue row's key name and an identity's are the same text.
+constexpr bool SameKeyName(const OLECHAR* rowKey, std::string_view identityKey) noexcept
+{
+    std::size_t i = 0;
+    for (; rowKey[i] != 0; ++i) {
+        if (i == identityKey.size() || rowKey[i] != static_cast<unsigned char>(identityKey[i])) {
+            return false;
+        }
+    }
+    return i == identityKey.size();
+}
+
+// A row serving class T under `identity`, unchecked: for test classes that
+// stand in for every identity.
+template <typename T> constexpr ClassRow RowFor(const ClassIdentity& identity) noexcept
 {
     return ClassRow{&identity, &ConstructProperty<T>};
+}
+
+// The row of catalogue class T under `Identity`. The class's catalogue row
+// and its identity are two tables; this is where they meet, and they must
+// name the same key.
+template <typename T, const ClassIdentity& Identity> constexpr ClassRow Row() noexcept
+{
+    static_assert(SameKeyName(T::kCatalogueRow.keyName, Identity.keyName),
+                  "the class's catalogue row and its identity name different keys");
+    return RowFor<T>(Identity);
 }
 
 // True when every row names a class of `library` and the rows follow the

@@ -2,7 +2,7 @@
 // derived from its catalogue: one registry script per class (<id>.rgs), the
 // compiled type library (typelib.tlb), the version record (version.bin) and
 // the string table block (strings.bin).
-#include "server/class_catalog_v2.h"
+#include "server/class_catalogue_v2.h"
 #include "server/module_resources.h"
 #include "server/registry_script.h"
 #include "server/type_library_model.h"

@@ -1,5 +1,5 @@
 // The registry script of a class: one template, filled in from the class's
-// catalogue row and its library.
+// identity and its library.
 #pragma once
 
 #include "server/class_identity.h"

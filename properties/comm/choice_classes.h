@@ -3,15 +3,15 @@
 
 #include "core/bases/switch_property.h"
 #include "properties/accepting_property.h"
-#include "properties/catalog_class.h"
-#include "properties/comm/comm_catalog.h"
+#include "properties/catalogue_class.h"
+#include "properties/comm/comm_catalogue.h"
 
 namespace corvane::properties {
 
 // "ForceNetworkInterface": a switch with the two built-in choices.
 class ForceNetworkInterfaceProperty final
-    : public CatalogClass<core::SwitchProperty, CommClass::ForceNetworkInterface> {};
+    : public CatalogueClass<core::SwitchProperty, catalogue::kForceNetworkInterfaceProperty> {};
 // "WriteTypeProperty": a code with three listed choices; any code is stored.
-class WriteTypeProperty final : public CatalogClass<AcceptingProperty, CommClass::WriteType> {};
+class WriteTypeProperty final : public CatalogueClass<AcceptingProperty, catalogue::kWriteTypeProperty> {};
 
 } // namespace corvane::properties

@@ -6,24 +6,25 @@
 
 #include "core/bases/mode_address_base.h"
 #include "core/bases/progid_property.h"
-#include "properties/catalog_class.h"
-#include "properties/comm/comm_catalog.h"
+#include "properties/catalogue_class.h"
+#include "properties/comm/comm_catalogue.h"
 
 namespace corvane::properties {
 
 // "ModeAddress".
-class ModeAddress final : public CatalogClass<core::ModeAddressBase, CommClass::ModeAddress> {};
+class ModeAddress final : public CatalogueClass<core::ModeAddressBase, catalogue::kModeAddress> {};
 
 // "DispatchProgId": a class that cannot be created fails the validation
 // (E_FAIL, nothing stored); one without the dispatch interface is rejected.
-class CorvaneDispatchProperty final : public CatalogClass<core::ProgIdProperty, CommClass::Dispatch> {
+class CorvaneDispatchProperty final : public CatalogueClass<core::ProgIdProperty, catalogue::kCorvaneDispatchProperty> {
 public:
     HRESULT ValidateValue(const VARIANT* value, LONG* status) noexcept override;
 };
 
 // "SamplingPlanProgId": a class that cannot be created or lacks the
 // sampling-plan interface is rejected (status 129).
-class CorvaneSamplingPlanProperty final : public CatalogClass<core::ProgIdProperty, CommClass::SamplingPlan> {
+class CorvaneSamplingPlanProperty final
+    : public CatalogueClass<core::ProgIdProperty, catalogue::kCorvaneSamplingPlanProperty> {
 public:
     HRESULT ValidateValue(const VARIANT* value, LONG* status) noexcept override;
 };

@@ -2,12 +2,12 @@
 // for, a one-byte code shown and stored as the platform's name.
 #pragma once
 
-#include "properties/catalog_class.h"
-#include "properties/comm/comm_catalog.h"
+#include "properties/catalogue_class.h"
+#include "properties/comm/comm_catalogue.h"
 
 namespace corvane::properties {
 
-class HmiPlatformProperty final : public CatalogClass<core::PropertyObject, CommClass::HmiPlatform> {
+class HmiPlatformProperty final : public CatalogueClass<core::PropertyObject, catalogue::kHmiPlatformProperty> {
 public:
     // Appends the four platforms as choices, captioned with their names.
     HmiPlatformProperty() noexcept;

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "core/bases/range_property.h"
-#include "properties/catalog_class.h"
-#include "properties/comm/comm_catalog.h"
+#include "properties/catalogue_class.h"
+#include "properties/comm/comm_catalogue.h"
 
 namespace corvane::properties {
 
 // "NumberOfRegisters": 1 to the host's register count.
-class NumberOfRegistersProperty final : public CatalogClass<core::RangeProperty, CommClass::NumberOfRegisters> {
+class NumberOfRegistersProperty final
+    : public CatalogueClass<core::RangeProperty, catalogue::kNumberOfRegistersProperty> {
 public:
     // The range check against the host's count, which becomes the maximum;
     // without a count from the host every value is accepted and the
@@ -26,7 +27,7 @@ public:
 };
 
 // "Priority": 1 to 10.
-class CorvanePriorityProperty final : public CatalogClass<core::RangeProperty, CommClass::Priority> {
+class CorvanePriorityProperty final : public CatalogueClass<core::RangeProperty, catalogue::kCorvanePriorityProperty> {
 public:
     // Attribute 6: true when the owning item's follows-master switch applies
     // and is off. E_FAIL without a site or an interface on the way, else the

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "properties/accepting_property.h"
-#include "properties/catalog_class.h"
-#include "properties/comm/comm_catalog.h"
+#include "properties/catalogue_class.h"
+#include "properties/comm/comm_catalogue.h"
 
 #include <corvane/host/host_interfaces.h>
 #include <corvane/platform/bstr.h>
@@ -52,13 +52,13 @@ private:
 };
 
 // "DeviceProtocol": the device's protocol as the host's device settings name it.
-class DeviceProtocolProperty final : public CatalogClass<HostTextProperty, CommClass::DeviceProtocol> {
+class DeviceProtocolProperty final : public CatalogueClass<HostTextProperty, catalogue::kDeviceProtocolProperty> {
 public:
     HRESULT GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT* status) noexcept override;
 };
 
 // "ProtocolName": the protocol's name, a text of the host's channel.
-class ProtocolName final : public CatalogClass<HostTextProperty, CommClass::ProtocolName> {
+class ProtocolName final : public CatalogueClass<HostTextProperty, catalogue::kProtocolName> {
 public:
     HRESULT GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT* status) noexcept override;
 };

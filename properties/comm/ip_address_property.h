@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/bases/property_with_interface.h"
-#include "properties/catalog_class.h"
-#include "properties/comm/comm_catalog.h"
+#include "properties/catalogue_class.h"
+#include "properties/comm/comm_catalogue.h"
 
 #include <corvane/core/ip_address_interface.h>
 #include <corvane/platform/winsock.h>
@@ -20,7 +20,8 @@ namespace corvane::properties {
 bool ResolveIpv4Address(const OLECHAR* text, ULONG* address) noexcept;
 
 class CorvaneIpAddressProperty final
-    : public CatalogClass<core::PropertyWithInterface<IHaxMloCorvaneIpAddressProperty>, CommClass::IpAddress> {
+    : public CatalogueClass<core::PropertyWithInterface<IHaxMloCorvaneIpAddressProperty>,
+                            catalogue::kCorvaneIpAddressProperty> {
 public:
     // Undoes a start of the socket library that no Terminate undid.
     ~CorvaneIpAddressProperty() override;

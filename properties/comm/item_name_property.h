@@ -4,12 +4,12 @@
 // the current name. The current name itself is accepted without asking.
 #pragma once
 
-#include "properties/catalog_class.h"
-#include "properties/comm/comm_catalog.h"
+#include "properties/catalogue_class.h"
+#include "properties/comm/comm_catalogue.h"
 
 namespace corvane::properties {
 
-class CorvaneNameProperty final : public CatalogClass<core::PropertyObject, CommClass::Name> {
+class CorvaneNameProperty final : public CatalogueClass<core::PropertyObject, catalogue::kCorvaneNameProperty> {
 public:
     // Status 0 for the current name, or for a name the host reserves (the
     // former name is then released to the host); E_FAIL for another type,

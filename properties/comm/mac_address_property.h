@@ -3,8 +3,8 @@
 // entered; GetDefinition hands the host the digits without the hyphens.
 #pragma once
 
-#include "properties/catalog_class.h"
-#include "properties/comm/comm_catalog.h"
+#include "properties/catalogue_class.h"
+#include "properties/comm/comm_catalogue.h"
 
 namespace corvane::properties {
 
@@ -14,7 +14,7 @@ namespace corvane::properties {
 // S_OK, or E_OUTOFMEMORY with `stripped` null.
 HRESULT StripMacAddress(const OLECHAR* text, Bstr* stripped, bool* hyphenFound, bool* allHex) noexcept;
 
-class MACAddressProperty final : public CatalogClass<core::PropertyObject, CommClass::MacAddress> {
+class MACAddressProperty final : public CatalogueClass<core::PropertyObject, catalogue::kMACAddressProperty> {
 public:
     // Status 0 for hexadecimal digits in even number (hyphens aside); a
     // rejection and the empty text answer S_FALSE, an accepted address S_OK.

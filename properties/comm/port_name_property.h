@@ -5,12 +5,12 @@
 // host no longer knows is dropped (the value becomes the empty text).
 #pragma once
 
-#include "properties/catalog_class.h"
-#include "properties/comm/comm_catalog.h"
+#include "properties/catalogue_class.h"
+#include "properties/comm/comm_catalogue.h"
 
 namespace corvane::properties {
 
-class CorvanePortNameProperty final : public CatalogClass<core::PropertyObject, CommClass::PortName> {
+class CorvanePortNameProperty final : public CatalogueClass<core::PropertyObject, catalogue::kCorvanePortNameProperty> {
 public:
     // Status 0 for a port the host knows and allows. A name the host does
     // not know leaves status 129 and empties the current value (whichever

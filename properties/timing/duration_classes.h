@@ -2,26 +2,28 @@
 #pragma once
 
 #include "core/bases/duration_property.h"
-#include "properties/catalog_class.h"
+#include "properties/catalogue_class.h"
 #include "properties/timing/millisecond_timeout.h"
-#include "properties/timing/timing_catalog.h"
+#include "properties/timing/timing_catalogue.h"
 
 namespace corvane::properties {
 
 // The three time-outs also read the older plain-millisecond form.
-class CorvaneTimeoutProperty final : public CatalogClass<MillisecondTimeoutProperty, TimingClass::Timeout> {};
+class CorvaneTimeoutProperty final
+    : public CatalogueClass<MillisecondTimeoutProperty, catalogue::kCorvaneTimeoutProperty> {};
 class CorvaneConnectTimeoutProperty final
-    : public CatalogClass<MillisecondTimeoutProperty, TimingClass::ConnectTimeout> {};
+    : public CatalogueClass<MillisecondTimeoutProperty, catalogue::kCorvaneConnectTimeoutProperty> {};
 class CorvaneReconnectTimerProperty final
-    : public CatalogClass<MillisecondTimeoutProperty, TimingClass::ReconnectTimer> {};
+    : public CatalogueClass<MillisecondTimeoutProperty, catalogue::kCorvaneReconnectTimerProperty> {};
 
 // Key name "PrimaryPollRate".
-class PollRateProperty final : public CatalogClass<core::DurationProperty, TimingClass::PollRate> {};
-class SecondaryPollRateProperty final : public CatalogClass<core::DurationProperty, TimingClass::SecondaryPollRate> {};
-class PhaseProperty final : public CatalogClass<core::DurationProperty, TimingClass::Phase> {};
+class PollRateProperty final : public CatalogueClass<core::DurationProperty, catalogue::kPollRateProperty> {};
+class SecondaryPollRateProperty final
+    : public CatalogueClass<core::DurationProperty, catalogue::kSecondaryPollRateProperty> {};
+class PhaseProperty final : public CatalogueClass<core::DurationProperty, catalogue::kPhaseProperty> {};
 // Key name "PollRate"; milliseconds 0 until the default is first validated.
-class UpdateRateProperty final : public CatalogClass<core::DurationProperty, TimingClass::UpdateRate> {};
-class AccessTimeProperty final : public CatalogClass<core::DurationProperty, TimingClass::AccessTime> {};
-class HeartbeatTimer final : public CatalogClass<core::DurationProperty, TimingClass::HeartbeatTimer> {};
+class UpdateRateProperty final : public CatalogueClass<core::DurationProperty, catalogue::kUpdateRateProperty> {};
+class AccessTimeProperty final : public CatalogueClass<core::DurationProperty, catalogue::kAccessTimeProperty> {};
+class HeartbeatTimer final : public CatalogueClass<core::DurationProperty, catalogue::kHeartbeatTimer> {};
 
 } // namespace corvane::properties

@@ -4,15 +4,15 @@
 // host's item list can answer. Nothing of the host's items is kept.
 #pragma once
 
-#include "properties/catalog_class.h"
+#include "properties/catalogue_class.h"
 #include "properties/host_items.h"
-#include "properties/timing/timing_catalog.h"
+#include "properties/timing/timing_catalogue.h"
 
 #include <corvane/platform/bstr.h>
 
 namespace corvane::properties {
 
-class MasterAccessPath final : public CatalogClass<core::PropertyObject, TimingClass::MasterAccessPath> {
+class MasterAccessPath final : public CatalogueClass<core::PropertyObject, catalogue::kMasterAccessPath> {
 public:
     // Both try a pending name first; its failure does not stop them.
     HRESULT GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT* status) noexcept override;

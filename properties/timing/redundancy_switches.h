@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/bases/switch_property.h"
-#include "properties/catalog_class.h"
+#include "properties/catalogue_class.h"
 #include "properties/timing/redundancy_settings.h"
-#include "properties/timing/timing_catalog.h"
+#include "properties/timing/timing_catalogue.h"
 
 namespace corvane::properties {
 
@@ -17,8 +17,8 @@ protected:
 
 // Applies on a channel of two or more cables.
 class CableRedundant final
-    : public CatalogClass<HostDecidesApplicability<core::SwitchProperty, HostApplicability::Cables>,
-                          TimingClass::CableRedundant> {
+    : public CatalogueClass<HostDecidesApplicability<core::SwitchProperty, HostApplicability::Cables>,
+                            catalogue::kCableRedundant> {
 public:
     // Stores and notifies as the root does; an accepted value is reported with status 2.
     HRESULT SetValueAndNotify(VARIANT* newValue, VARIANT* status) noexcept override;
@@ -26,11 +26,11 @@ public:
 
 // Apply where the host says the master-less settings do.
 class CollectDataNoMaster final
-    : public CatalogClass<HostDecidesApplicability<core::SwitchProperty, HostApplicability::MasterOptions>,
-                          TimingClass::CollectDataNoMaster> {};
+    : public CatalogueClass<HostDecidesApplicability<core::SwitchProperty, HostApplicability::MasterOptions>,
+                            catalogue::kCollectDataNoMaster> {};
 // Its own two choices: VT_BOOL 0 and VT_BOOL 1, which matches every true value.
 class WritesAppliedTo final
-    : public CatalogClass<HostDecidesApplicability<RowChoicesSwitch, HostApplicability::MasterOptions>,
-                          TimingClass::WritesAppliedTo> {};
+    : public CatalogueClass<HostDecidesApplicability<RowChoicesSwitch, HostApplicability::MasterOptions>,
+                            catalogue::kWritesAppliedTo> {};
 
 } // namespace corvane::properties

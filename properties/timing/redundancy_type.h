@@ -4,8 +4,8 @@
 // primary/backup when it is next read.
 #pragma once
 
-#include "properties/catalog_class.h"
-#include "properties/timing/timing_catalog.h"
+#include "properties/catalogue_class.h"
+#include "properties/timing/timing_catalogue.h"
 
 namespace corvane::properties {
 
@@ -16,7 +16,7 @@ enum RedundancyScheme : ULONG {
     SchemeMasterFollowing = 2,
 };
 
-class RedundancyType final : public CatalogClass<core::PropertyObject, TimingClass::RedundancyType> {
+class RedundancyType final : public CatalogueClass<core::PropertyObject, catalogue::kRedundancyType> {
 public:
     // The root's definition, after a disallowed scheme fell back; the call
     // that made it fall back reports status 2.

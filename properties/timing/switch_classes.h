@@ -2,26 +2,27 @@
 #pragma once
 
 #include "core/bases/switch_property.h"
-#include "properties/catalog_class.h"
-#include "properties/timing/timing_catalog.h"
+#include "properties/catalogue_class.h"
+#include "properties/timing/timing_catalogue.h"
 
 namespace corvane::properties {
 
 class CorvaneConfigurationOnlyProperty final
-    : public CatalogClass<core::SwitchProperty, TimingClass::ConfigurationOnly> {
+    : public CatalogueClass<core::SwitchProperty, catalogue::kCorvaneConfigurationOnlyProperty> {
 public:
     // The one class that answers 0 to this question.
     HRESULT QueryExtraF(LONG* answer) noexcept override;
 };
 
 // Status 129 until the default is first validated.
-class CorvaneSharedProperty final : public CatalogClass<core::SwitchProperty, TimingClass::Shared> {};
-class CorvaneSimulationModeProperty final : public CatalogClass<core::SwitchProperty, TimingClass::SimulationMode> {};
+class CorvaneSharedProperty final : public CatalogueClass<core::SwitchProperty, catalogue::kCorvaneSharedProperty> {};
+class CorvaneSimulationModeProperty final
+    : public CatalogueClass<core::SwitchProperty, catalogue::kCorvaneSimulationModeProperty> {};
 class UseSecondaryPollRateProperty final
-    : public CatalogClass<core::SwitchProperty, TimingClass::UseSecondaryPollRate> {};
-class DisableOutputsProperty final : public CatalogClass<core::SwitchProperty, TimingClass::DisableOutputs> {};
-class EnabledProperty final : public CatalogClass<core::SwitchProperty, TimingClass::Enabled> {};
-class ScanPlcVariables final : public CatalogClass<core::SwitchProperty, TimingClass::ScanPlcVariables> {};
-class LatchDataProperty final : public CatalogClass<core::SwitchProperty, TimingClass::LatchData> {};
+    : public CatalogueClass<core::SwitchProperty, catalogue::kUseSecondaryPollRateProperty> {};
+class DisableOutputsProperty final : public CatalogueClass<core::SwitchProperty, catalogue::kDisableOutputsProperty> {};
+class EnabledProperty final : public CatalogueClass<core::SwitchProperty, catalogue::kEnabledProperty> {};
+class ScanPlcVariables final : public CatalogueClass<core::SwitchProperty, catalogue::kScanPlcVariables> {};
+class LatchDataProperty final : public CatalogueClass<core::SwitchProperty, catalogue::kLatchDataProperty> {};
 
 } // namespace corvane::properties

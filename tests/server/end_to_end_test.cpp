@@ -2,7 +2,7 @@
 // registers it, another creates a property by ProgID through the platform's
 // activation and round-trips an assignment text. The tree is installed into
 // a prefix of the test's own by the fixture test "server_install".
-#include "server/class_catalog_v2.h"
+#include "server/class_catalogue_v2.h"
 #include "tests/server/loaded_module.h"
 #include "tests/support/registry_values.h"
 #include "tests/support/run_command.h"

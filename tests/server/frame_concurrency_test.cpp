@@ -1,5 +1,5 @@
 // Concurrent first requests for one class end with one class object.
-#include "server/class_catalog_v2.h"
+#include "server/class_catalogue_v2.h"
 #include "tests/server/loaded_module.h"
 
 #include <barrier>

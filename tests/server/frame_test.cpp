@@ -1,7 +1,7 @@
 // The class objects, creation, aggregation and the lock count of a module,
 // through its exports. The test module serves every catalogue row with one
 // tiny class; every test loads it afresh.
-#include "server/class_catalog_v2.h"
+#include "server/class_catalogue_v2.h"
 #include "tests/server/interface_list.h"
 #include "tests/server/loaded_module.h"
 #include "tests/support/counted_unknown.h"

@@ -1,7 +1,7 @@
 // A test module of the frame: every version-2 catalogue row served by the
 // tiny test class, plus two exports that only test modules have.
 #include "core/object/module_lock.h"
-#include "server/class_catalog_v2.h"
+#include "server/class_catalogue_v2.h"
 #include "server/class_table.h"
 #include "server/module_state.h"
 #include "tests/server/frame_test_property.h"
@@ -14,7 +14,7 @@ namespace {
 constexpr auto kRows = [] {
     std::array<ClassRow, std::size(v2::kClasses)> rows{};
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i] = Row<testing::FrameTestProperty>(*v2::kClasses[i]);
+        rows[i] = RowFor<testing::FrameTestProperty>(*v2::kClasses[i]);
     }
     return rows;
 }();

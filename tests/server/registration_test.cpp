@@ -1,7 +1,7 @@
 // Registration of a module into a registry of the test's own, checked key by
 // key and value by value for every catalogue row. The frame's test module
 // serves every row, so its scripts and type library cover the whole catalogue.
-#include "server/class_catalog_v2.h"
+#include "server/class_catalogue_v2.h"
 #include "tests/server/loaded_module.h"
 #include "tests/support/registry_values.h"
 #include "tests/support/text_conversions.h"

@@ -1,6 +1,6 @@
 // The resources embedded in the version-2 module: one registry script per
 // catalogue row, the string table and the version record.
-#include "server/class_catalog_v2.h"
+#include "server/class_catalogue_v2.h"
 #include "tests/server/loaded_module.h"
 
 #include <corvane/platform/alloc.h>

@@ -1,6 +1,6 @@
 // The type library embedded in the version-2 module, read back through the
 // platform and compared with the catalogue.
-#include "server/class_catalog_v2.h"
+#include "server/class_catalogue_v2.h"
 #include "tests/server/loaded_module.h"
 
 #include <corvane/platform/bstr.h>

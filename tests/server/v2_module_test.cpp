@@ -1,6 +1,6 @@
 // The classes the version-2 module serves: each row creates the class whose
 // key name the catalogue gives, answers its interface list, and aggregates.
-#include "server/class_catalog_v2.h"
+#include "server/class_catalogue_v2.h"
 #include "tests/server/interface_list.h"
 #include "tests/server/loaded_module.h"
 #include "tests/support/counted_unknown.h"

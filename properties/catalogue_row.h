@@ -15,7 +15,7 @@ struct ChoiceRow {
     LONG value;
 };
 
-struct CatalogRow {
+struct CatalogueRow {
     const OLECHAR* keyName;
     VARTYPE valueType;
     // The default value: the text for VT_BSTR (null gives the empty text),
@@ -45,6 +45,6 @@ void SetNumberValue(VARIANT* out, VARTYPE type, ULONG number) noexcept;
 
 // The row's default value into `out` (VT_EMPTY on entry): S_OK, or
 // E_OUTOFMEMORY when the text could not be copied.
-HRESULT MakeDefaultValue(const CatalogRow& row, VARIANT* out) noexcept;
+HRESULT MakeDefaultValue(const CatalogueRow& row, VARIANT* out) noexcept;
 
 } // namespace corvane::properties

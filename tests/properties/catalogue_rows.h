@@ -62,7 +62,7 @@ struct ExpectedRow {
 void PrintTo(const ExpectedRow& row, std::ostream* out);
 
 // Written from the catalogue tables, independently of the library's own.
-std::span<const ExpectedRow> ExpectedCatalog();
+std::span<const ExpectedRow> ExpectedCatalogue();
 
 // The name of a row's instance of a test parameterised over the catalogue.
 std::string ClassName(const ::testing::TestParamInfo<ExpectedRow>& row);

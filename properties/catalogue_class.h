@@ -1,24 +1,27 @@
 // A catalogue class: its base, with the record filled from the class's row
-// of a catalogue. A concrete class derives from CatalogClass<Base, Entry>,
-// where `Entry` names its row (CatalogRowOf(Entry) finds it), and adds only
-// the operations of its own.
+// of a catalogue. A concrete class derives from CatalogueClass<Base, Row>,
+// where `Row` is its catalogue row (catalogue::kTheClass), and adds only the
+// operations of its own.
 #pragma once
 
 #include "core/bases/duration_property.h"
 #include "core/bases/range_property.h"
 #include "core/text/duration_text.h"
-#include "properties/catalog_row.h"
+#include "properties/catalogue_row.h"
 
 #include <type_traits>
 
 namespace corvane::properties {
 
-template <typename Base, auto Entry> class CatalogClass : public Base {
+template <typename Base, const CatalogueRow& Row> class CatalogueClass : public Base {
 public:
-    CatalogClass() noexcept { FillRecord(CatalogRowOf(Entry)); }
+    // The row, for the class table's compile-time check against the identity.
+    static constexpr const CatalogueRow& kCatalogueRow = Row;
+
+    CatalogueClass() noexcept { FillRecord(Row); }
 
 private:
-    void FillRecord(const CatalogRow& row) noexcept
+    void FillRecord(const CatalogueRow& row) noexcept
     {
         this->SetKeyName(row.keyName);
         this->Value.Clear();

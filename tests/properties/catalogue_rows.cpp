@@ -1,6 +1,6 @@
 // Every catalogue class against its row: identity, default value, status,
 // display and help attributes, flags, ranges, durations and choices.
-#include "tests/properties/catalog_rows.h"
+#include "tests/properties/catalogue_rows.h"
 
 #include "properties/property_classes.h"
 #include "tests/support/fake_host.h"
@@ -72,7 +72,7 @@ void PrintTo(const ExpectedRow& row, std::ostream* out)
     *out << row.className;
 }
 
-std::span<const ExpectedRow> ExpectedCatalog()
+std::span<const ExpectedRow> ExpectedCatalogue()
 {
     return kRows;
 }
@@ -130,7 +130,7 @@ ULONG MillisecondsOf(IHaxMloProperty* property)
 }
 
 // Each class is also checked to free every platform block it allocated.
-class CatalogClassTest : public test::AllocationCheckedTest, public ::testing::WithParamInterface<ExpectedRow> {
+class CatalogueClassTest : public test::AllocationCheckedTest, public ::testing::WithParamInterface<ExpectedRow> {
 protected:
     void SetUp() override
     {
@@ -150,7 +150,7 @@ protected:
     IID marker_ = GUID_NULL;
 };
 
-TEST_P(CatalogClassTest, DefinitionHoldsKeyNameDefaultAndStatus)
+TEST_P(CatalogueClassTest, DefinitionHoldsKeyNameDefaultAndStatus)
 {
     const ExpectedRow& row = GetParam();
     Variant key;
@@ -195,7 +195,7 @@ TEST_P(CatalogClassTest, DefinitionHoldsKeyNameDefaultAndStatus)
     }
 }
 
-TEST_P(CatalogClassTest, AttributesFollowTheRow)
+TEST_P(CatalogueClassTest, AttributesFollowTheRow)
 {
     const ExpectedRow& row = GetParam();
     // Every display-name id is set, so the display name is its (empty) text.
@@ -248,7 +248,7 @@ TEST_P(CatalogClassTest, AttributesFollowTheRow)
     EXPECT_EQ(TextOf(note.second), u"");
 }
 
-TEST_P(CatalogClassTest, ChoicesFollowTheRow)
+TEST_P(CatalogueClassTest, ChoicesFollowTheRow)
 {
     const ExpectedRow& row = GetParam();
     if (row.choices == Choices::None) {
@@ -257,7 +257,7 @@ TEST_P(CatalogClassTest, ChoicesFollowTheRow)
     EXPECT_EQ(ReadChoices(property_.get()), ExpectedChoices(row.choices));
 }
 
-TEST_P(CatalogClassTest, AnswersItsInterfaces)
+TEST_P(CatalogueClassTest, AnswersItsInterfaces)
 {
     const ExpectedRow& row = GetParam();
     const IID* answered[] = {&IID_IUnknown, &IID_IHaxMloPropertyBase, &IID_IHaxMloProperty, &marker_};
@@ -273,7 +273,7 @@ TEST_P(CatalogClassTest, AnswersItsInterfaces)
     }
 }
 
-TEST_P(CatalogClassTest, RangeAndMillisecondsFollowTheRow)
+TEST_P(CatalogueClassTest, RangeAndMillisecondsFollowTheRow)
 {
     const ExpectedRow& row = GetParam();
     if (row.kind == Kind::Range) {
@@ -293,7 +293,7 @@ TEST_P(CatalogClassTest, RangeAndMillisecondsFollowTheRow)
 }
 
 // Platform mask 0: every class stores its default, applicable or not.
-TEST_P(CatalogClassTest, AssignmentTextOfTheDefault)
+TEST_P(CatalogueClassTest, AssignmentTextOfTheDefault)
 {
     const ExpectedRow& row = GetParam();
     std::u16string value(row.text);
@@ -312,7 +312,7 @@ TEST_P(CatalogClassTest, AssignmentTextOfTheDefault)
     EXPECT_EQ(text.view(), std::u16string(row.keyName) + u"=\"" + value + u"\"");
 }
 
-TEST_P(CatalogClassTest, InitializeValidatesTheDefaultOnce)
+TEST_P(CatalogueClassTest, InitializeValidatesTheDefaultOnce)
 {
     const ExpectedRow& row = GetParam();
     test::FakeHost host;
@@ -328,7 +328,7 @@ TEST_P(CatalogClassTest, InitializeValidatesTheDefaultOnce)
     host.ExpectAllReleased();
 }
 
-TEST_P(CatalogClassTest, OnlyConfigurationOnlyAnswersQueryExtraF)
+TEST_P(CatalogueClassTest, OnlyConfigurationOnlyAnswersQueryExtraF)
 {
     const bool answersZero = std::string_view(GetParam().className) == "CorvaneConfigurationOnlyProperty";
     LONG answer = 7;
@@ -337,7 +337,7 @@ TEST_P(CatalogClassTest, OnlyConfigurationOnlyAnswersQueryExtraF)
     EXPECT_EQ(property_->QueryExtraF(nullptr), E_FAIL);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryClass, CatalogClassTest, ::testing::ValuesIn(ExpectedCatalog()), ClassName);
+INSTANTIATE_TEST_SUITE_P(EveryClass, CatalogueClassTest, ::testing::ValuesIn(ExpectedCatalogue()), ClassName);
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // The catalogue classes created from their C++ classes, as the class table
 // creates them, with a marker interface of the test's own.
-#include "tests/properties/catalog_rows.h"
+#include "tests/properties/catalogue_rows.h"
 #include "tests/support/test_bases.h"
 #include "tests/support/test_properties.h"
 
@@ -68,8 +68,8 @@ TEST_P(ConstructionFailureTest, EveryAllocationFailureIsReported)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryClass, RecordTest, ::testing::ValuesIn(ExpectedCatalog()), ClassName);
-INSTANTIATE_TEST_SUITE_P(EveryClass, ConstructionFailureTest, ::testing::ValuesIn(ExpectedCatalog()), ClassName);
+INSTANTIATE_TEST_SUITE_P(EveryClass, RecordTest, ::testing::ValuesIn(ExpectedCatalogue()), ClassName);
+INSTANTIATE_TEST_SUITE_P(EveryClass, ConstructionFailureTest, ::testing::ValuesIn(ExpectedCatalogue()), ClassName);
 
 } // namespace
 } // namespace corvane::properties::classtest

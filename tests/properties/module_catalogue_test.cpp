@@ -1,6 +1,6 @@
 // The catalogue classes created by class identifier through the built
 // version-2 module, each checked against its row and its own marker interface.
-#include "tests/properties/catalog_rows.h"
+#include "tests/properties/catalogue_rows.h"
 #include "tests/support/creation_failures.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_bases.h"
@@ -167,7 +167,7 @@ TEST_P(ModuleCreationFailureTest, EveryAllocationFailureRefusesTheObject)
     test::ExpectEveryCreationFailureRefused(factory, nullptr, IID_IHaxMloProperty);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryClass, ModuleCreationFailureTest, ::testing::ValuesIn(ExpectedCatalog()), ClassName);
+INSTANTIATE_TEST_SUITE_P(EveryClass, ModuleCreationFailureTest, ::testing::ValuesIn(ExpectedCatalogue()), ClassName);
 
 } // namespace
 } // namespace corvane::properties::classtest

@@ -1,7 +1,8 @@
-// The version-2 catalogue: every class of the version-2 build with its
-// identifiers, and the identity of its type library and module. Written once;
-// the class table, the registry scripts, the type library and the version
-// record are all derived from these rows.
+// The identities of the version-2 catalogue: every class of the version-2
+// build with its identifiers, and the identity of its type library and
+// module. Written once; the class table, the registry scripts, the type
+// library and the version record are all derived from these rows. The
+// record values of each class are its catalogue row (properties/).
 #pragma once
 
 #include "server/class_identity.h"

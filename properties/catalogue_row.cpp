@@ -1,4 +1,4 @@
-#include "properties/catalog_row.h"
+#include "properties/catalogue_row.h"
 
 #include "core/text/bstr_text.h"
 #include "core/text/value_text.h"
@@ -16,7 +16,7 @@ void SetNumberValue(VARIANT* out, VARTYPE type, ULONG number) noexcept
     }
 }
 
-HRESULT MakeDefaultValue(const CatalogRow& row, VARIANT* out) noexcept
+HRESULT MakeDefaultValue(const CatalogueRow& row, VARIANT* out) noexcept
 {
     if (row.valueType != VT_BSTR) {
         SetNumberValue(out, row.valueType, row.defaultNumber);
