@@ -87,16 +87,17 @@ TEST_F(EndToEndTest, RegisterInOneProcessCreateByProgIdInAnother)
     EXPECT_NE(gone.exitCode, 0) << gone.output;
 }
 
-// The communication classes that ask the host or the resolver, created by
-// ProgID in another process. Without a site only the port name cannot
-// judge a value (its host alone knows the ports).
+// The communication classes that ask the host, the resolver or a component,
+// created by ProgID in another process. Without a site the port name and
+// the mode address cannot judge a value (their host alone knows the ports
+// and the validator), and the protocol texts cannot define themselves.
 TEST_F(EndToEndTest, CommunicationClassesByProgId)
 {
     ASSERT_EQ(RunHost("register '" + kInstalledModule.string() + "'").exitCode, 0);
     struct Case {
         const char* progId;
         const char* text;
-        const char* key;
+        const char* key;        // null: GetDefinition fails without a host
         const char* assignment; // null: PutValue fails without a host
     };
     const Case cases[] = {
@@ -104,10 +105,28 @@ TEST_F(EndToEndTest, CommunicationClassesByProgId)
         {"CorvaneProperties.MACAddressProperty", "00-1A", "MACAddress", "MACAddress=\"00-1A\""},
         {"CorvaneProperties.CorvaneNameProperty", "''", "MloName", "MloName=\"\""},
         {"CorvaneProperties.CorvanePortNameProperty", "COM1", "Port", nullptr},
+        {"CorvaneProperties.CorvanePriorityProperty", "7", "Priority", "Priority=\"7\""},
+        {"CorvaneProperties.NumberOfRegistersProperty", "3000000000", "NumberOfRegisters",
+         "NumberOfRegisters=\"3000000000\""},
+        {"CorvaneProperties.HmiPlatformProperty", "northglass", "HmiPlatform", "HmiPlatform=\"NORTHGLASS\""},
+        // A class of this module offers no dispatch or sampling-plan interface.
+        {"CorvaneProperties.CorvaneDispatchProperty", "CorvaneProperties.DeadbandProperty", "DispatchProgId",
+         "DispatchProgId=\"\""},
+        {"CorvaneProperties.CorvaneSamplingPlanProperty", "CorvaneProperties.DeadbandProperty", "SamplingPlanProgId",
+         "SamplingPlanProgId=\"\""},
+        {"CorvaneProperties.ModeAddress", "M1", "ModeAddress", nullptr},
+        {"CorvaneProperties.DeviceProtocolProperty", "P", nullptr, nullptr},
+        {"CorvaneDriverFramework.ProtocolName", "P", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progId);
         const CommandResult used = RunHost(std::string("roundtrip ") + c.progId + " " + c.text);
+        EXPECT_TRUE(LineWith(used.output, "CoCreateInstance IHaxMloProperty").ends_with("(S_OK)")) << used.output;
+        if (c.key == nullptr) {
+            EXPECT_TRUE(LineWith(used.output, "GetDefinition").ends_with("(E_FAIL)")) << used.output;
+            EXPECT_NE(used.exitCode, 0) << used.output;
+            continue;
+        }
         EXPECT_FALSE(LineWith(used.output, std::string("  key ") + c.key + ",").empty()) << used.output;
         if (c.assignment != nullptr) {
             EXPECT_EQ(used.exitCode, 0) << used.output;
