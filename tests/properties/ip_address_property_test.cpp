@@ -97,11 +97,11 @@ ULONG AddressOf(const char* dotted)
     return inet_addr(dotted);
 }
 
-class IpAddressTest : public test::AllocationCheckedTest {
+class IpAddressTest : public classtest::AttachedPropertyTest {
 protected:
     void SetUp() override
     {
-        AllocationCheckedTest::SetUp();
+        AttachedPropertyTest::SetUp();
         starts_ = CorvaneWinsockStartCount();
         FakeResolver::names = {
             {"plc.invalid", {{AF_INET}, "10.20.30.40"}},          {"broadcast.invalid", {{AF_INET}, "255.255.255.255"}},
@@ -120,8 +120,7 @@ protected:
         CorvaneFailWinsockStartups(0);
         EXPECT_EQ(FakeResolver::listsOut, 0) << "result lists not released";
         EXPECT_EQ(CorvaneWinsockStartCount(), starts_);
-        host_.ExpectAllReleased();
-        AllocationCheckedTest::TearDown();
+        AttachedPropertyTest::TearDown();
     }
 
     static ULONG IpAddress(IHaxMloProperty* property)
@@ -135,7 +134,6 @@ protected:
         return address;
     }
 
-    test::FakeHost host_;
     INT starts_ = 0;
 };
 

@@ -13,61 +13,52 @@ namespace corvane::properties {
 namespace {
 
 using classtest::BstrValue;
-using classtest::Create;
 using classtest::StatusByte;
 using classtest::TextOf;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class ItemNameTest : public test::AllocationCheckedTest {
+class ItemNameTest : public classtest::AttachedPropertyTest {
 protected:
     void SetUp() override
     {
-        AllocationCheckedTest::SetUp();
+        AttachedPropertyTest::SetUp();
         host_.nameScope = 7;
         host_.allowsName = [this](std::u16string_view name) { return name != refused_; };
-        name_ = Create<CorvaneNameProperty>();
-    }
-    void TearDown() override
-    {
-        name_.Reset();
-        host_.ExpectAllReleased();
-        AllocationCheckedTest::TearDown();
+        CreateDetached(&classtest::Construct<CorvaneNameProperty>);
     }
     // Attached and holding `current`, with the log cleared.
     void AttachWith(std::u16string_view current)
     {
-        ASSERT_EQ(name_->Initialize(host_.Site()), S_OK);
+        ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
         Variant value = BstrValue(current);
-        ASSERT_EQ(classtest::PutValue(name_.get(), value).status.bVal, 0);
+        ASSERT_EQ(classtest::PutValue(property_.get(), value).status.bVal, 0);
         host_.ClearLog();
     }
     std::u16string Current()
     {
         Variant value;
-        EXPECT_EQ(name_->GetValue(&value), S_OK);
+        EXPECT_EQ(property_->GetValue(&value), S_OK);
         return TextOf(value);
     }
 
-    test::FakeHost host_;
     std::u16string refused_ = u"Taken";
-    ComPtr<IHaxMloProperty> name_;
 };
 
 TEST_F(ItemNameTest, TheCurrentNameIsAcceptedWithoutAskingTheHost)
 {
-    ASSERT_EQ(name_->Initialize(host_.Site()), S_OK);
-    EXPECT_EQ(StatusByte(name_.get()), 0);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
+    EXPECT_EQ(StatusByte(property_.get()), 0);
     Variant same = BstrValue(u"");
-    EXPECT_EQ(classtest::PutValue(name_.get(), same).status.bVal, 0);
+    EXPECT_EQ(classtest::PutValue(property_.get(), same).status.bVal, 0);
     EXPECT_EQ(host_.CallCount("GetNameScope") + host_.CallCount("ReserveName") + host_.CallCount("ReleaseName"), 0);
-    name_->Terminate();
+    property_->Terminate();
     // A copy ends at the first zero character, so this is the current name too.
     AttachWith(u"Pump");
     Variant withZero = BstrValue(std::u16string_view(u"Pump\0x", 6));
-    EXPECT_EQ(classtest::PutValue(name_.get(), withZero).status.bVal, 0);
+    EXPECT_EQ(classtest::PutValue(property_.get(), withZero).status.bVal, 0);
     EXPECT_EQ(host_.CallCount("GetNameScope") + host_.CallCount("ReserveName") + host_.CallCount("ReleaseName"), 0);
-    name_->Terminate();
+    property_->Terminate();
 }
 
 struct RenameCase {
@@ -95,11 +86,11 @@ TEST_P(ItemRenameTest, ANewNameIsReservedAndTheFormerOneReleased)
     candidate.vt = VT_BSTR;
     candidate.bstrVal = c.candidate != nullptr ? SysAllocString(c.candidate) : nullptr;
     Variant status;
-    EXPECT_EQ(name_->SetValueAndNotify(&candidate, &status), c.notified);
+    EXPECT_EQ(property_->SetValueAndNotify(&candidate, &status), c.notified);
     EXPECT_EQ(status.bVal, c.status);
     EXPECT_EQ(Current(), c.valueAfter);
     EXPECT_EQ(host_.Calls(), c.calls);
-    name_->Terminate();
+    property_->Terminate();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,14 +136,14 @@ TEST_F(ItemNameTest, FailingHostMethodsStoreNothingAndReleaseEverything)
         }
         Variant candidate = BstrValue(u"Valve");
         Variant status;
-        EXPECT_EQ(name_->PutValue(&candidate, &status), E_ACCESSDENIED);
+        EXPECT_EQ(property_->PutValue(&candidate, &status), E_ACCESSDENIED);
         EXPECT_EQ(status.vt, VT_EMPTY);
         EXPECT_EQ(Current(), u"Pump");
         EXPECT_EQ(host_.References(IHaxMloHostItem::Iid), 0);
         // The name the host agreed to is not handed back when the host failed.
         EXPECT_EQ(host_.CallCount("ReleaseName"), std::string(f.method) == "ReleaseName" ? 1 : 0);
         host_.AnswerNormally(f.method);
-        name_->Terminate();
+        property_->Terminate();
     }
 }
 
@@ -163,7 +154,7 @@ TEST_F(ItemNameTest, OutOfMemoryStoresNothing)
     test::ForEachAllocationFailure(
         [&] {
             Variant status;
-            return name_->PutValue(&candidate, &status);
+            return property_->PutValue(&candidate, &status);
         },
         [&](HRESULT hr) {
             EXPECT_EQ(hr, E_OUTOFMEMORY);
@@ -171,22 +162,22 @@ TEST_F(ItemNameTest, OutOfMemoryStoresNothing)
             EXPECT_EQ(host_.References(IHaxMloHostItem::Iid), 0);
         });
     EXPECT_EQ(Current(), u"Valve");
-    name_->Terminate();
+    property_->Terminate();
 }
 
 TEST_F(ItemNameTest, WithoutTheHostsItemInterfaceOnlyTheCurrentNameValidates)
 {
     Variant other = BstrValue(u"Valve");
     Variant status;
-    EXPECT_EQ(name_->PutValue(&other, &status), E_FAIL); // not attached
+    EXPECT_EQ(property_->PutValue(&other, &status), E_FAIL); // not attached
     host_.Refuse(IHaxMloHostItem::Iid);
-    ASSERT_EQ(name_->Initialize(host_.Site()), S_OK);
-    EXPECT_EQ(StatusByte(name_.get()), 0);
-    EXPECT_EQ(name_->PutValue(&other, &status), E_FAIL);
-    EXPECT_EQ(name_->SetValueAndNotify(&other, &status), E_FAIL);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
+    EXPECT_EQ(StatusByte(property_.get()), 0);
+    EXPECT_EQ(property_->PutValue(&other, &status), E_FAIL);
+    EXPECT_EQ(property_->SetValueAndNotify(&other, &status), E_FAIL);
     EXPECT_EQ(Current(), u"");
     // Terminate hands back nothing, and does not fail for it.
-    EXPECT_EQ(name_->Terminate(), S_OK);
+    EXPECT_EQ(property_->Terminate(), S_OK);
     EXPECT_EQ(host_.CallCount("ReleaseName"), 0);
     VARIANT number = test::MakeScalar(VT_UI4, 1);
     CorvaneNameProperty validator;
@@ -199,16 +190,16 @@ TEST_F(ItemNameTest, WithoutTheHostsItemInterfaceOnlyTheCurrentNameValidates)
 TEST_F(ItemNameTest, TerminateHandsBackTheCurrentNameOnce)
 {
     AttachWith(u"Pump");
-    EXPECT_EQ(name_->Terminate(), S_OK);
+    EXPECT_EQ(property_->Terminate(), S_OK);
     EXPECT_THAT(host_.Calls(), ElementsAre("ReleaseName(\"Pump\")"));
     host_.ClearLog();
-    EXPECT_EQ(name_->Terminate(), S_OK);
+    EXPECT_EQ(property_->Terminate(), S_OK);
     EXPECT_THAT(host_.Calls(), IsEmpty());
 
     // A failing hand-back does not make Terminate fail.
     host_.FailCall("ReleaseName", E_UNEXPECTED);
-    ASSERT_EQ(name_->Initialize(host_.Site()), S_OK);
-    EXPECT_EQ(name_->Terminate(), S_OK);
+    ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
+    EXPECT_EQ(property_->Terminate(), S_OK);
     EXPECT_EQ(host_.CallCount("ReleaseName"), 1);
 }
 

@@ -15,7 +15,6 @@ namespace corvane::properties {
 namespace {
 
 using classtest::BstrValue;
-using classtest::Create;
 using classtest::GetAttribute;
 using classtest::TextOf;
 
@@ -32,32 +31,24 @@ void PrintTo(const PortChoice& c, std::ostream* out)
          << std::string(c.value.begin(), c.value.end()) << ')';
 }
 
-class PortNameTest : public test::AllocationCheckedTest {
+class PortNameTest : public classtest::AttachedPropertyTest {
 protected:
     void SetUp() override
     {
-        AllocationCheckedTest::SetUp();
+        AttachedPropertyTest::SetUp();
         host_.ports = {{u"COM1", 1, true}, {u"COM2", 2, false}, {u"COM3", 3, true}};
-        port_ = Create<CorvanePortNameProperty>();
-        ASSERT_EQ(port_->Initialize(host_.Site()), S_OK);
-    }
-    void TearDown() override
-    {
-        port_->Terminate();
-        port_.Reset();
-        host_.ExpectAllReleased();
-        AllocationCheckedTest::TearDown();
+        Attach(&classtest::Construct<CorvanePortNameProperty>);
     }
 
     classtest::PutAnswer Put(std::u16string_view name)
     {
         Variant value = BstrValue(name);
-        return classtest::PutValue(port_.get(), value);
+        return classtest::PutValue(property_.get(), value);
     }
     std::u16string Current()
     {
         Variant value;
-        EXPECT_EQ(port_->GetValue(&value), S_OK);
+        EXPECT_EQ(property_->GetValue(&value), S_OK);
         EXPECT_EQ(value.vt, VT_BSTR);
         return TextOf(value);
     }
@@ -65,7 +56,7 @@ protected:
     HRESULT Choices(std::vector<PortChoice>* choices)
     {
         choices->clear();
-        classtest::AttributeAnswer answer = GetAttribute(port_.get(), AttrChoices);
+        classtest::AttributeAnswer answer = GetAttribute(property_.get(), AttrChoices);
         if (Failed(answer.hr)) {
             EXPECT_EQ(answer.first.vt, VT_EMPTY);
             return answer.hr;
@@ -82,9 +73,6 @@ protected:
         }
         return answer.hr;
     }
-
-    test::FakeHost host_;
-    ComPtr<IHaxMloProperty> port_;
 };
 
 TEST_F(PortNameTest, ValidationAsksTheHostWhichPortsExistAndMayBeUsed)
@@ -114,7 +102,7 @@ TEST_F(PortNameTest, ValidationAsksTheHostWhichPortsExistAndMayBeUsed)
     host_.ClearLog();
     Variant unknown = BstrValue(u"COM9");
     Variant status;
-    EXPECT_EQ(port_->SetValueAndNotify(&unknown, &status), S_OK);
+    EXPECT_EQ(property_->SetValueAndNotify(&unknown, &status), S_OK);
     EXPECT_EQ(host_.Calls().back(), "ValueChanged(4294967295, VT_BSTR \"\")");
 }
 
@@ -133,7 +121,7 @@ TEST_F(PortNameTest, ChoicesAreTheUsablePortsAfterTheNoPortChoice)
     // The lookups work on the list of the last request.
     Variant caption = test::MakeText(u"COM4");
     Variant value;
-    EXPECT_EQ(port_->GetAttribute(AttrValueForCaption, 0, &caption, &value), S_OK);
+    EXPECT_EQ(property_->GetAttribute(AttrValueForCaption, 0, &caption, &value), S_OK);
     EXPECT_EQ(TextOf(value), u"COM4");
 }
 
@@ -141,7 +129,7 @@ TEST_F(PortNameTest, EveryAttributeFirstDropsAPortTheHostNoLongerKnows)
 {
     ASSERT_EQ(Put(u"COM3").status.bVal, 0);
     host_.ports = {{u"COM1", 1, true}};
-    classtest::AttributeAnswer name = GetAttribute(port_.get(), AttrDisplayName);
+    classtest::AttributeAnswer name = GetAttribute(property_.get(), AttrDisplayName);
     EXPECT_EQ(name.hr, S_OK);
     EXPECT_EQ(Current(), u"");
     std::vector<PortChoice> choices;
@@ -199,12 +187,12 @@ TEST_F(PortNameTest, OddPortListsEndInTheReadsHresultOrFewerChoices)
 TEST_F(PortNameTest, OutOfMemoryWhileRebuildingLeaksNothing)
 {
     const std::uint64_t before = CorvaneAllocationCount();
-    ASSERT_EQ(GetAttribute(port_.get(), AttrChoices).hr, S_OK);
+    ASSERT_EQ(GetAttribute(property_.get(), AttrChoices).hr, S_OK);
     const auto allocations = static_cast<std::uint32_t>(CorvaneAllocationCount() - before);
     for (std::uint32_t n = 1; n <= allocations; ++n) {
         SCOPED_TRACE(::testing::Message() << "allocation " << n);
         CorvaneFailAllocationAfter(n, FALSE);
-        classtest::AttributeAnswer answer = GetAttribute(port_.get(), AttrChoices);
+        classtest::AttributeAnswer answer = GetAttribute(property_.get(), AttrChoices);
         CorvaneFailAllocationAfter(0, FALSE);
         EXPECT_EQ(answer.first.vt, Succeeded(answer.hr) ? VT_ARRAY | VT_BSTR : VT_EMPTY);
         EXPECT_EQ(Current(), u"");
@@ -246,13 +234,13 @@ TEST_F(PortNameTest, WithoutThePortInterfaceNothingIsStored)
 
     host_.Refuse(IHaxMloHostPorts::Iid);
     EXPECT_EQ(Put(u"COM1").hr, E_FAIL);
-    EXPECT_EQ(GetAttribute(port_.get(), AttrDisplayName).hr, S_OK);
+    EXPECT_EQ(GetAttribute(property_.get(), AttrDisplayName).hr, S_OK);
     std::vector<PortChoice> choices;
     EXPECT_EQ(Choices(&choices), E_FAIL);
     EXPECT_EQ(Current(), u"COM3");
     host_.Answer(IHaxMloHostPorts::Iid);
 
-    port_->Terminate();
+    property_->Terminate();
     EXPECT_EQ(Put(u"COM1").hr, E_FAIL);
     EXPECT_EQ(Choices(&choices), E_FAIL);
     VARIANT number = test::MakeScalar(VT_UI4, 1);
