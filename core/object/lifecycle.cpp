@@ -35,6 +35,9 @@ void PropertyObject::AttachHostObject(IHaxMloHostObjectProvider& provider) noexc
     // attachment first, so that each registration is undone exactly once and
     // the object registers with the host it is attached to now.
     DetachHostObject();
+    // Its result is not looked at: what the host stored is a counted
+    // reference, kept and released once. (A failing QueryInterface is
+    // different: what it wrote is never ours, see QueryHostInterface.)
     provider.GetHostObject(IHaxMloHostObjectProvider::PropertyRegistryNumber, HostObject.Out());
     ComPtr<IHaxMloHostPropertyRegistry> registry;
     if (Succeeded(QueryHostInterface(HostObject, &registry))) {

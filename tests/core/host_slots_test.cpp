@@ -1,4 +1,5 @@
 // Each host method stands at the vtable slot the host numbers it with.
+#include "tests/support/allocation_checked_test.h"
 #include "tests/support/fake_host.h"
 
 #include <functional>
@@ -42,6 +43,7 @@ protected:
         return itf;
     }
 
+    BlockBalance balance_;
     FakeHost host;
 };
 

@@ -145,6 +145,52 @@ TEST_F(LifecycleTest, FailingGetHostObjectIsNoError)
     object->Terminate();
 }
 
+// The host's answers to registering and unregistering are not looked at.
+TEST_F(LifecycleTest, FailingRegistryCallsAreNoError)
+{
+    const struct {
+        const char* failing;
+        HRESULT hr;
+    } cases[] = {{"RegisterProperty", E_FAIL}, {"UnregisterProperty", E_UNEXPECTED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        FakeHost failingHost;
+        failingHost.FailCall(c.failing, c.hr);
+        auto property = NewProperty<TestProperty>();
+        ASSERT_EQ(property->Initialize(failingHost.Site()), S_OK);
+        EXPECT_EQ(property->Status.bVal, 0);
+        property->Terminate();
+        property.Reset();
+        EXPECT_THAT(failingHost.Calls(),
+                    ElementsAre("GetHostObject(22)", "RegisterProperty()", "UnregisterProperty()"));
+        failingHost.ExpectAllReleased();
+    }
+}
+
+// GetHostObject's result is not looked at: what the host stored is a counted
+// reference, used and released once. A QueryInterface that fails hands out
+// nothing, whatever it wrote (here an uncounted pointer, not to be released).
+TEST_F(LifecycleTest, AnswersWrittenByFailingHostCalls)
+{
+    host.FailAfterWriting("GetHostObject", E_FAIL);
+    Attach();
+    EXPECT_EQ(object->HostObject.get(), host.HostObject().Identity());
+    EXPECT_EQ(host.CallCount("RegisterProperty"), 1);
+    object->Terminate();
+    object.Reset();
+    EXPECT_EQ(host.CallCount("UnregisterProperty"), 1);
+
+    FakeHost refusing;
+    refusing.HostObject().SetWritesWhenRefusing(IHaxMloHostPropertyRegistry::Iid);
+    auto second = NewProperty<TestProperty>();
+    ASSERT_EQ(second->Initialize(refusing.Site()), S_OK);
+    second->Terminate();
+    second.Reset();
+    EXPECT_EQ(refusing.CallCount("RegisterProperty"), 0);
+    EXPECT_EQ(refusing.HostObject().References(IHaxMloHostPropertyRegistry::Iid), 0);
+    refusing.ExpectAllReleased();
+}
+
 TEST_F(LifecycleTest, InitializeAfterTerminateRegistersAfreshAndReleasesEachReferenceOnce)
 {
     Attach();

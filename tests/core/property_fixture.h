@@ -1,4 +1,5 @@
-// The fixture of the root's tests: one fake host and one test property.
+// The fixture of the root's tests: one fake host and one test property;
+// every platform block a test allocates must be freed by its end.
 #pragma once
 
 #include "tests/support/allocation_checked_test.h"
@@ -21,6 +22,7 @@ protected:
         CorvaneFailAllocationAfter(0, FALSE);
         object.Reset();
         host.ExpectAllReleased();
+        CorvaneSetLocaleSeparators(nullptr, nullptr);
     }
     void Attach() { ASSERT_EQ(object->Initialize(host.Site()), S_OK); }
     void AttachAndClearLog()
@@ -29,6 +31,7 @@ protected:
         host.ClearLog();
     }
 
+    BlockBalance balance_;
     FakeHost host;
     ComPtr<TestProperty> object;
 };

@@ -77,7 +77,7 @@ void PrintTo(const RangeCase& c, std::ostream* out)
     *out << c.name << " " << c.number;
 }
 
-class RangeBoundsTest : public ::testing::TestWithParam<RangeCase> {};
+class RangeBoundsTest : public test::AllocationCheckedTest, public ::testing::WithParamInterface<RangeCase> {};
 
 // A rejected value leaves the default in place; an accepted one is stored.
 TEST_P(RangeBoundsTest, BoundsAreInclusive)
@@ -179,7 +179,7 @@ struct AddressCase {
     classtest::ConstructFunction construct;
 };
 
-class AddressClassTest : public ::testing::TestWithParam<AddressCase> {};
+class AddressClassTest : public test::AllocationCheckedTest, public ::testing::WithParamInterface<AddressCase> {};
 
 TEST_P(AddressClassTest, NeedsTheHostForANonEmptyAddress)
 {

@@ -28,6 +28,20 @@ private:
     std::int64_t liveAtStart_ = 0;
 };
 
+// Declared as a fixture's first member, checks when it goes (after the
+// fixture's other members, a fake host holding copies of values, say) that
+// every platform block allocated since the fixture was made was freed.
+class BlockBalance {
+public:
+    BlockBalance() noexcept : liveAtStart_(CorvaneLiveAllocations()) {}
+    BlockBalance(const BlockBalance&) = delete;
+    BlockBalance& operator=(const BlockBalance&) = delete;
+    ~BlockBalance() { EXPECT_EQ(CorvaneLiveAllocations(), liveAtStart_) << "platform blocks leaked"; }
+
+private:
+    std::int64_t liveAtStart_;
+};
+
 // Runs `attempt` with the nth allocation failing, for n = 1, 2, ... until
 // it succeeds; `check(hr)` judges each failed attempt, which must also leave
 // the live allocation count as it found it.

@@ -20,6 +20,10 @@ HRESULT FakeObject::QueryInterface(REFIID iid, void** out) noexcept
         return E_POINTER;
     }
     *out = nullptr;
+    if (found != nullptr && found->writesWhenRefusing) {
+        *out = found->Unknown();
+        return E_NOINTERFACE;
+    }
     if (found == nullptr || !found->answers) {
         return E_NOINTERFACE;
     }
@@ -33,6 +37,13 @@ void FakeObject::SetAnswers(REFIID iid, bool answers)
     FakeInterfaceBase* found = Find(iid);
     ASSERT_NE(found, nullptr) << name_ << " has no interface " << Narrow(GuidText(iid));
     found->answers = answers;
+}
+
+void FakeObject::SetWritesWhenRefusing(REFIID iid)
+{
+    FakeInterfaceBase* found = Find(iid);
+    ASSERT_NE(found, nullptr) << name_ << " has no interface " << Narrow(GuidText(iid));
+    found->writesWhenRefusing = true;
 }
 
 LONG FakeObject::References(REFIID iid) const

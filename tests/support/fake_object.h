@@ -52,6 +52,8 @@ public:
     LONG ReferencesTaken() const noexcept { return taken_.load(); }
 
     bool answers = true;
+    // QueryInterface writes the interface, uncounted, and still fails.
+    bool writesWhenRefusing = false;
 
 protected:
     ULONG Increment() noexcept
@@ -121,6 +123,9 @@ public:
     HRESULT QueryInterface(REFIID iid, void** out) noexcept;
     // Makes QueryInterface refuse (false) or answer (true) `iid`.
     void SetAnswers(REFIID iid, bool answers);
+    // Makes QueryInterface of `iid` write the interface without counting a
+    // reference and fail, as a faulty host might.
+    void SetWritesWhenRefusing(REFIID iid);
     // Outstanding references on interface `iid` (0 when the object has none).
     LONG References(REFIID iid) const;
     // References taken on `iid` in total.

@@ -18,7 +18,8 @@ template <typename T> HRESULT QueryHostInterface(IUnknown* from, REFIID iid, Com
     }
     const HRESULT hr = from->QueryInterface(iid, out->OutVoid());
     if (Failed(hr)) {
-        // A refusal leaves nothing counted behind, whatever it wrote.
+        // A refusal hands out nothing, whatever it wrote: the pointer is not
+        // released, as a failing QueryInterface counts no reference.
         out->Detach();
         return E_FAIL;
     }
