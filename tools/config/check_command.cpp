@@ -15,13 +15,13 @@ int RunCheck(const Options& options, const std::vector<std::string>& files)
     int status = kAllAccepted;
     nlohmann::json report = nlohmann::json::array();
     for (const std::string& file : files) {
-        std::string text;
-        if (!ReadFile(file, &text)) {
-            return kUsageOrInput;
-        }
         Configuration configuration;
         std::vector<FileError> errors;
-        if (!ParseConfiguration(file, std::move(text), &configuration, &errors)) {
+        const int read = ReadConfiguration(file, &configuration, &errors);
+        if (read == kUsageOrInput) {
+            return kUsageOrInput;
+        }
+        if (read == kNotAccepted) {
             status = kNotAccepted;
             if (options.json) {
                 report.push_back({{"file", file}, {"errors", FileErrorsJson(errors)}});
@@ -52,7 +52,7 @@ int RunCheck(const Options& options, const std::vector<std::string>& files)
         }
     }
     if (options.json) {
-        std::printf("%s\n", report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        PrintJson(report);
     }
     return status;
 }

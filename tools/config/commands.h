@@ -28,8 +28,13 @@ void PrintFileErrors(FILE* stream, const std::string& file, const std::vector<ho
 void PrintFindings(FILE* stream, const std::string& file, const std::vector<host::reference::Finding>& findings);
 nlohmann::json FileErrorsJson(const std::vector<host::reference::FileError>& errors);
 nlohmann::json FindingsJson(const std::vector<host::reference::Finding>& findings);
-// Reads a whole file; false with a message on stderr.
-bool ReadFile(const std::string& path, std::string* text);
+// Reads and parses a configuration file: kAllAccepted, kNotAccepted (the
+// file is no valid configuration: `errors`) or kUsageOrInput (it cannot be
+// read; the message is on stderr).
+int ReadConfiguration(const std::string& path, host::reference::Configuration* configuration,
+                      std::vector<host::reference::FileError>* errors);
+// Writes `report` to standard output (invalid UTF-8 replaced).
+void PrintJson(const nlohmann::json& report);
 // The progress bar on standard error for files of many items.
 host::reference::RunOptions RunOptionsFor(const host::reference::Configuration& configuration, bool normalise);
 // Loads the classes of the chosen module; false with a message on stderr.

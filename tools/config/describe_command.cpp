@@ -227,7 +227,7 @@ int RunDescribe(const Options& options, const std::vector<std::string>& names)
         }
     }
     if (options.json) {
-        std::printf("%s\n", report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        PrintJson(report);
     }
     return kAllAccepted;
 }

@@ -54,17 +54,15 @@ int RunFormat(const Options& options, const std::string& file, bool inPlace)
     if (!LoadCatalogue(options, &catalogue)) {
         return kUsageOrInput;
     }
-    std::string text;
-    if (!ReadFile(file, &text)) {
-        return kUsageOrInput;
-    }
     Configuration configuration;
     std::vector<FileError> errors;
-    if (!ParseConfiguration(file, std::move(text), &configuration, &errors)) {
+    const int read = ReadConfiguration(file, &configuration, &errors);
+    if (read == kUsageOrInput) {
+        return kUsageOrInput;
+    }
+    if (read == kNotAccepted) {
         if (options.json) {
-            std::printf("%s\n", nlohmann::json({{"file", file}, {"errors", FileErrorsJson(errors)}})
-                                    .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-                                    .c_str());
+            PrintJson({{"file", file}, {"errors", FileErrorsJson(errors)}});
         } else {
             PrintFileErrors(stderr, file, errors);
             std::fprintf(stderr, "corvane-config: %s is not formatted\n", file.c_str());
@@ -83,7 +81,7 @@ int RunFormat(const Options& options, const std::string& file, bool inPlace)
         } else {
             report["text"] = formatted;
         }
-        std::printf("%s\n", report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        PrintJson(report);
     } else {
         PrintFindings(stderr, file, result.findings);
         if (!inPlace) {

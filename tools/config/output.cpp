@@ -71,6 +71,8 @@ nlohmann::json FindingsJson(const std::vector<Finding>& findings)
     return out;
 }
 
+namespace {
+
 bool ReadFile(const std::string& path, std::string* text)
 {
     std::ifstream in(path, std::ios::binary);
@@ -86,6 +88,24 @@ bool ReadFile(const std::string& path, std::string* text)
     }
     *text = std::move(contents).str();
     return true;
+}
+
+} // namespace
+
+int ReadConfiguration(const std::string& path, host::reference::Configuration* configuration,
+                      std::vector<FileError>* errors)
+{
+    std::string text;
+    if (!ReadFile(path, &text)) {
+        return kUsageOrInput;
+    }
+    return host::reference::ParseConfiguration(path, std::move(text), configuration, errors) ? kAllAccepted
+                                                                                             : kNotAccepted;
+}
+
+void PrintJson(const nlohmann::json& report)
+{
+    std::printf("%s\n", report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
 }
 
 host::reference::RunOptions RunOptionsFor(const host::reference::Configuration& configuration, bool normalise)
