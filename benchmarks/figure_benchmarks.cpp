@@ -205,6 +205,28 @@ void BM_ParseAssignmentAndPutValue(benchmark::State& state)
 }
 BENCHMARK(BM_ParseAssignmentAndPutValue)->UseManualTime();
 
+// GetAssignmentText of a class made by the module, whose only allocation
+// should be the text it returns.
+void BM_GetAssignmentText(benchmark::State& state, const CLSID* clsid)
+{
+    ComPtr<IHaxMloProperty> property;
+    HRESULT hr = EnsureRegistered();
+    if (Succeeded(hr)) {
+        hr = CoCreateInstance(*clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IHaxMloProperty, property.OutVoid());
+    }
+    if (Failed(hr)) {
+        ReportFailure(state, "creating the property", hr);
+        return;
+    }
+    RunCounted(state, [&] {
+        Bstr text;
+        return property->GetAssignmentText(text.Out());
+    });
+}
+BENCHMARK_CAPTURE(BM_GetAssignmentText, deadband, &server::v2::kDeadbandProperty.clsid);
+BENCHMARK_CAPTURE(BM_GetAssignmentText, poll_rate, &server::v2::kPollRateProperty.clsid);
+BENCHMARK_CAPTURE(BM_GetAssignmentText, enabled, &server::v2::kEnabledProperty.clsid);
+
 // A one-pass scanner of the duration grammar with the colon and the period.
 HRESULT ScanDuration(const OLECHAR* p, ULONG* milliseconds) noexcept
 {

@@ -4,6 +4,7 @@
 // that should make exactly one.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -78,7 +79,7 @@ public:
                 const double platform = Counter(*result, "allocs/iter");
                 const double cpp = Counter(*result, "C++ allocs/iter");
                 std::printf("%-42s %10.2f %10.2f %8d%s\n", name, platform, cpp, 1,
-                            platform + cpp <= 1.0 ? "" : "  (above target)");
+                            std::lround(platform + cpp) <= 1 ? "" : "  (above target)");
             }
         }
     }

@@ -1,6 +1,6 @@
-// The property objects: storing a scalar allocates nothing, the assignment
-// text allocates its result and at most one temporary, and the value and
-// duration text conversions.
+// The property objects: storing a scalar allocates nothing, and the value
+// and duration text conversions (the assignment text is measured through the
+// module, in figure_benchmarks.cpp).
 #include "benchmarks/benchmark_support.h"
 #include "properties/property_classes.h"
 #include "tests/support/test_properties.h"
@@ -54,17 +54,6 @@ void BM_PutValue(benchmark::State& state, MakeFunction make, VARIANT first, VARI
 }
 BENCHMARK_CAPTURE(BM_PutValue, deadband_ui1, &Make<DeadbandProperty>, test::MakeUi1(25), test::MakeUi1(75));
 BENCHMARK_CAPTURE(BM_PutValue, enabled_bool, &Make<EnabledProperty>, MakeBool(true), MakeBool(false));
-
-void BM_GetAssignmentText(benchmark::State& state, MakeFunction make)
-{
-    RunOnProperty(state, make(), [](PropertyObject& property) {
-        Bstr text;
-        return property.GetAssignmentText(text.Out());
-    });
-}
-BENCHMARK_CAPTURE(BM_GetAssignmentText, deadband, &Make<DeadbandProperty>);
-BENCHMARK_CAPTURE(BM_GetAssignmentText, enabled, &Make<EnabledProperty>);
-BENCHMARK_CAPTURE(BM_GetAssignmentText, poll_rate, &Make<PollRateProperty>);
 
 // The value of a "TestValue" property of type `vt` read from `text`.
 void BM_ParseAssignment(benchmark::State& state, VARTYPE vt, const OLECHAR* text)

@@ -13,6 +13,7 @@
 #include <new>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace corvane::server {
 
@@ -26,7 +27,14 @@ struct ClassRow {
 
 template <typename T> core::PropertyObject* ConstructProperty() noexcept
 {
-    return new (std::nothrow) T();
+    T* object = new (std::nothrow) T();
+    // No class between the root and T declares FormatValueText.
+    constexpr bool kRootValueText =
+        std::is_same_v<decltype(&T::FormatValueText), decltype(&core::PropertyObject::FormatValueText)>;
+    if (kRootValueText && object) {
+        object->MarkRootValueText();
+    }
+    return object;
 }
 
 // True when a catalogue row's key name and an identity's are the same text.

@@ -34,6 +34,10 @@ public:
         MarkerIid_ = iid;
         HasMarker_ = true;
     }
+    // Told by the creating code when the class formats value texts as the
+    // root does (it overrides no FormatValueText), so that GetAssignmentText
+    // can skip the temporary text.
+    void MarkRootValueText() noexcept { RootValueText_ = true; }
     // S_OK, or E_OUTOFMEMORY when an allocation of a constructor failed; the
     // creating code checks it before handing the object out.
     HRESULT ConstructionResult() const noexcept { return ConstructionResult_; }
@@ -159,6 +163,7 @@ private:
 
     IID MarkerIid_ = GUID_NULL;
     bool HasMarker_ = false;
+    bool RootValueText_ = false;
     HRESULT ConstructionResult_ = S_OK;
 };
 

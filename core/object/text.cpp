@@ -45,12 +45,22 @@ HRESULT PropertyObject::GetAssignmentText(BSTR* text) noexcept
     if (persist == 0) {
         return S_OK;
     }
+    // A class that formats value texts as the root does needs no temporary
+    // text: its value is formatted into a buffer and the result is the one
+    // allocation.
     Bstr valueText;
-    CORVANE_RETURN_IF_FAILED(FormatValueText(Value, valueText.Out()));
+    TextBuffer buffer;
+    std::u16string_view value;
+    if (RootValueText_) {
+        CORVANE_RETURN_IF_FAILED(FormatVariantText(Value, buffer));
+        value = buffer.view();
+    } else {
+        CORVANE_RETURN_IF_FAILED(FormatValueText(Value, valueText.Out()));
+        value = valueText.view();
+    }
 
     // KeyName="value"
     const std::u16string_view key = BstrView(KeyName.vt == VT_BSTR ? KeyName.bstrVal : nullptr);
-    const std::u16string_view value = valueText.view();
     constexpr std::size_t kPunctuation = 3;
     if (key.size() > std::numeric_limits<UINT>::max() / 2 - kPunctuation - value.size()) {
         return E_OUTOFMEMORY;

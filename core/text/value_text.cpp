@@ -387,16 +387,12 @@ bool ReadIntegerData(const VARIANT& value, LONGLONG* number) noexcept
     }
 }
 
-HRESULT FormatVariantText(const VARIANT& value, BSTR* text) noexcept
+HRESULT FormatVariantText(const VARIANT& value, TextBuffer& buffer) noexcept
 {
-    if (!text) {
-        return E_FAIL;
-    }
-    TextBuffer buffer;
     LONGLONG number = 0;
     if (ReadIntegerData(value, &number)) {
         buffer.AppendDecimal(number);
-        return buffer.ToBstr(text);
+        return buffer.overflowed() ? E_FAIL : S_OK;
     }
     switch (value.vt) {
     case VT_R4:
@@ -414,6 +410,16 @@ HRESULT FormatVariantText(const VARIANT& value, BSTR* text) noexcept
     default:
         return E_FAIL;
     }
+    return buffer.overflowed() ? E_FAIL : S_OK;
+}
+
+HRESULT FormatVariantText(const VARIANT& value, BSTR* text) noexcept
+{
+    if (!text) {
+        return E_FAIL;
+    }
+    TextBuffer buffer;
+    CORVANE_RETURN_IF_FAILED(FormatVariantText(value, buffer));
     return buffer.ToBstr(text);
 }
 

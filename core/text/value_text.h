@@ -69,6 +69,10 @@ void StoreIntegerData(VARTYPE vt, LONGLONG number, VARIANT* value) noexcept;
 // Renders `value` as its value text into a new BSTR. E_FAIL for a type
 // without a text form or a text that does not fit the formatting buffer.
 HRESULT FormatVariantText(const VARIANT& value, BSTR* text) noexcept;
+class TextBuffer;
+// The same text into `buffer` (empty on entry), allocating nothing; the
+// same E_FAIL answers.
+HRESULT FormatVariantText(const VARIANT& value, TextBuffer& buffer) noexcept;
 
 // A formatting buffer of 260 wide characters: 259 characters and the
 // terminator. Every append that would not fit marks the buffer overflowed.

@@ -6,6 +6,7 @@
 #include "tests/support/counted_unknown.h"
 
 #include <corvane/core/property_interfaces.h>
+#include <corvane/platform/alloc.h>
 #include <corvane/platform/bstr.h>
 #include <corvane/platform/com_ptr.h>
 #include <corvane/platform/variant.h>
@@ -134,6 +135,30 @@ TEST_F(V2ModuleTest, ServedRowsCreateTheirClass)
         contained.Reset();
         inner.Reset();
         EXPECT_EQ(outer.references, 1u);
+    }
+}
+
+// Classes that format value texts as the root does: the assignment text is
+// the one allocation.
+TEST_F(V2ModuleTest, AssignmentTextsOfPlainClassesAllocateOnlyTheirResult)
+{
+    struct Case {
+        const ClassIdentity* row;
+        std::u16string_view text;
+    };
+    for (const Case& c : {Case{&v2::kDeadbandProperty, u"Deadband=\"0\""},
+                          Case{&v2::kPollRateProperty, u"PrimaryPollRate=\"5\""},
+                          Case{&v2::kEnabledProperty, u"Enabled=\"False\""}}) {
+        SCOPED_TRACE(c.row->className);
+        ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Attach(module_->Factory(c.row->clsid));
+        ASSERT_TRUE(factory);
+        ComPtr<IHaxMloProperty> property;
+        ASSERT_EQ(factory->CreateInstance(nullptr, IID_IHaxMloProperty, property.OutVoid()), S_OK);
+        const std::uint64_t before = CorvaneAllocationCount();
+        Bstr text;
+        ASSERT_EQ(property->GetAssignmentText(text.Out()), S_OK);
+        EXPECT_EQ(CorvaneAllocationCount() - before, 1u);
+        EXPECT_EQ(text.view(), c.text);
     }
 }
 
