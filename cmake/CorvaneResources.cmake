@@ -1,5 +1,6 @@
 # corvane_embed_resources(<target>
 #     RESOURCES <type> <id> <language> <file> [<type> <id> <language> <file> ...]
+#     | MANIFEST <file> [WITHOUT <type> <id> [<type> <id> ...]]
 #     [DEPENDS <targets or files...>])
 #
 # Embeds the resources into <target>'s ELF section `.rsrc`, where the platform
@@ -8,43 +9,46 @@
 # CMake) or 16. <id> and <language> are numbers (0x prefix for hex). <file>
 # may be produced by another build step; name that step's target or output
 # under DEPENDS (outputs of custom commands are picked up as file paths).
+# MANIFEST names a list that a build step writes (one
+# "type<TAB>id<TAB>language<TAB>file" line per resource, as the resource
+# generator does) instead of RESOURCES; WITHOUT leaves resources of it out.
 #
 # The packer writes the section image at build time; a generated source
 # pulls it into a non-allocated section, so the linker keeps it in the file
 # while nothing maps it into memory.
 function(corvane_embed_resources target)
-    cmake_parse_arguments(ARG "" "" "RESOURCES;DEPENDS" ${ARGN})
-    list(LENGTH ARG_RESOURCES count)
-    math(EXPR remainder "${count} % 4")
-    if(count EQUAL 0 OR NOT remainder EQUAL 0)
-        message(FATAL_ERROR "corvane_embed_resources(${target}): RESOURCES takes groups of type, id, language, file")
+    cmake_parse_arguments(ARG "" "MANIFEST" "RESOURCES;WITHOUT;DEPENDS" ${ARGN})
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.rsrc.dir)
+    set(files "")
+    set(omitted "")
+    if(ARG_MANIFEST)
+        set(manifest ${ARG_MANIFEST})
+        set(files ${ARG_MANIFEST})
+        list(LENGTH ARG_WITHOUT count)
+        math(EXPR remainder "${count} % 2")
+        if(NOT remainder EQUAL 0)
+            message(FATAL_ERROR "corvane_embed_resources(${target}): WITHOUT takes pairs of type and id")
+        endif()
+        if(count GREATER 0)
+            math(EXPR last "${count} - 1")
+            foreach(i RANGE 0 ${last} 2)
+                math(EXPR i_id "${i} + 1")
+                list(GET ARG_WITHOUT ${i} type)
+                list(GET ARG_WITHOUT ${i_id} id)
+                list(APPEND omitted --without ${type} ${id})
+            endforeach()
+        endif()
+    else()
+        set(manifest ${dir}/manifest.txt)
+        corvane_write_resource_manifest(${target} ${manifest} files ${ARG_RESOURCES})
     endif()
 
-    set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}.rsrc.dir)
-    set(manifest_content "")
-    set(files "")
-    math(EXPR last "${count} - 1")
-    foreach(i RANGE 0 ${last} 4)
-        math(EXPR i_id "${i} + 1")
-        math(EXPR i_lang "${i} + 2")
-        math(EXPR i_file "${i} + 3")
-        list(GET ARG_RESOURCES ${i} type)
-        list(GET ARG_RESOURCES ${i_id} id)
-        list(GET ARG_RESOURCES ${i_lang} language)
-        list(GET ARG_RESOURCES ${i_file} file)
-        cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
-        string(APPEND manifest_content "${type}\t${id}\t${language}\t${file}\n")
-        list(APPEND files ${file})
-    endforeach()
-
-    set(manifest ${dir}/manifest.txt)
     set(image ${dir}/rsrc.bin)
     set(source ${dir}/rsrc_section.cpp)
-    file(GENERATE OUTPUT ${manifest} CONTENT "${manifest_content}")
 
     add_custom_command(OUTPUT ${image}
-        COMMAND corvane-rsrcpack ${manifest} ${image}
-        DEPENDS corvane-rsrcpack ${manifest} ${files} ${ARG_DEPENDS}
+        COMMAND corvane-rsrcpack ${manifest} ${image} ${omitted}
+        DEPENDS corvane-rsrcpack ${files} ${ARG_DEPENDS}
         COMMENT "Packing the resources of ${target}"
         VERBATIM)
 
@@ -57,4 +61,32 @@ __asm__(\".pushsection .rsrc,\\\"\\\",@progbits\\n\"
 ")
     set_source_files_properties(${source} PROPERTIES OBJECT_DEPENDS ${image} GENERATED TRUE)
     target_sources(${target} PRIVATE ${source} ${image})
+endfunction()
+
+# corvane_write_resource_manifest(<target> <manifest> <files var> <resources...>):
+# writes the manifest of a RESOURCES list and names its files in <files var>.
+function(corvane_write_resource_manifest target manifest files_var)
+    set(resources ${ARGN})
+    list(LENGTH resources count)
+    math(EXPR remainder "${count} % 4")
+    if(count EQUAL 0 OR NOT remainder EQUAL 0)
+        message(FATAL_ERROR "corvane_embed_resources(${target}): RESOURCES takes groups of type, id, language, file")
+    endif()
+    set(content "")
+    set(files ${manifest})
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE 0 ${last} 4)
+        math(EXPR i_id "${i} + 1")
+        math(EXPR i_lang "${i} + 2")
+        math(EXPR i_file "${i} + 3")
+        list(GET resources ${i} type)
+        list(GET resources ${i_id} id)
+        list(GET resources ${i_lang} language)
+        list(GET resources ${i_file} file)
+        cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+        string(APPEND content "${type}\t${id}\t${language}\t${file}\n")
+        list(APPEND files ${file})
+    endforeach()
+    file(GENERATE OUTPUT ${manifest} CONTENT "${content}")
+    set(${files_var} ${files} PARENT_SCOPE)
 endfunction()

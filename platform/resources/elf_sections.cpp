@@ -1,6 +1,6 @@
 // Finds a section of an ELF file by name through its section headers.
+#include "formats/rsrc_format.h"
 #include "platform/resources/module_file.h"
-#include "platform/resources/rsrc_format.h"
 
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/resource.h>

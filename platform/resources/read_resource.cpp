@@ -1,9 +1,9 @@
 // Resource lookups read only what they need: a module file's directory is
 // read and indexed once per version of the file and kept for the process,
 // and each lookup then reads just the bytes of its entry.
+#include "formats/rsrc_format.h"
 #include "platform/resources/module_file.h"
 #include "platform/resources/rsrc_directory.h"
-#include "platform/resources/rsrc_format.h"
 
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/resource.h>
@@ -44,8 +44,8 @@ HRESULT ReadDirectory(const ModuleFile& file, ModuleDirectory& directory)
     for (std::uint64_t size = std::min(sectionSize, wanted);; size = sectionSize) {
         CORVANE_RETURN_IF_FAILED(file.Read(directory.section.offset, size, bytes));
         bool complete = true;
-        CORVANE_RETURN_IF_FAILED(IndexResourceDirectory(bytes.data(), bytes.size(), static_cast<std::size_t>(sectionSize),
-                                                        directory.entries, &complete));
+        CORVANE_RETURN_IF_FAILED(IndexResourceDirectory(
+            bytes.data(), bytes.size(), static_cast<std::size_t>(sectionSize), directory.entries, &complete));
         if (complete) {
             directory.version = file.version();
             return S_OK;

@@ -1,7 +1,7 @@
 #include "platform/resources/rsrc_directory.h"
 
+#include "formats/rsrc_format.h"
 #include "platform/nls/fold_case.h"
-#include "platform/resources/rsrc_format.h"
 
 #include <corvane/platform/resource.h>
 

@@ -1,6 +1,6 @@
 #include "platform/typelib/msft_image.h"
 
-#include "platform/resources/rsrc_format.h"
+#include "formats/rsrc_format.h"
 
 namespace corvane::detail {
 

@@ -2,8 +2,8 @@
 // offset and length it follows afterwards lies inside the image.
 #pragma once
 
+#include "formats/msft_format.h"
 #include "platform/resources/byte_buffer.h"
-#include "platform/typelib/msft_format.h"
 
 #include <corvane/platform/typelib.h>
 

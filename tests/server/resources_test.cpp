@@ -2,6 +2,7 @@
 // catalogue row, the string table and the version record.
 #include "server/class_catalogue_v2.h"
 #include "tests/server/loaded_module.h"
+#include "typelib_writer/typelib_model.h"
 
 #include <corvane/platform/alloc.h>
 #include <corvane/platform/resource.h>
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include <tools/tlbgen/typelib_model.h>
 #include <vector>
 
 namespace corvane::server::testing {

@@ -1,7 +1,7 @@
 // corvane-tlbdump FILE: prints a compiled type library (a .tlb file or a
 // module's embedded one) as IDL-like text.
 #include "tools/common/tool_text.h"
-#include "tools/tlbgen/description.h"
+#include "typelib_writer/description.h"
 
 #include <corvane/platform/bstr.h>
 #include <corvane/platform/com_ptr.h>

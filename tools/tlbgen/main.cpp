@@ -1,6 +1,6 @@
 // corvane-tlbgen DESCRIPTION OUTPUT: compiles a text description of a type
 // library (see description.h) into a .tlb file.
-#include "tools/tlbgen/description.h"
+#include "typelib_writer/description.h"
 
 #include <cstdio>
 #include <fstream>

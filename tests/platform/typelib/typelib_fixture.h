@@ -4,7 +4,7 @@
 
 #include "tests/platform/resources/elf_image.h"
 #include "tests/support/text_conversions.h"
-#include "tools/tlbgen/typelib_model.h"
+#include "typelib_writer/typelib_model.h"
 
 #include <corvane/platform/com_ptr.h>
 #include <corvane/platform/typelib.h>

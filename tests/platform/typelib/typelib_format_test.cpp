@@ -1,8 +1,8 @@
 // The bytes the writer produces: the records the format fixes, the name and
 // GUID hashes, and a reader that refuses every damaged or cut image.
 #include "tests/platform/typelib/typelib_fixture.h"
-#include "tools/tlbgen/description.h"
-#include "tools/tlbgen/number_text.h"
+#include "typelib_writer/description.h"
+#include "typelib_writer/number_text.h"
 
 #include <corvane/platform/bstr.h>
 

@@ -1,7 +1,8 @@
-#include "server/registry_script.h"
+#include "generator/registry_script.h"
+
+#include "typelib_writer/typelib_model.h"
 
 #include <string_view>
-#include <tools/tlbgen/typelib_model.h>
 
 namespace corvane::server {
 namespace {

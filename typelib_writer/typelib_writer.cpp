@@ -1,10 +1,10 @@
 // Compiles a LibraryModel into the MSFT format: header, typeinfo offsets,
 // segment directory, the segments in directory order, then one member block
 // per type that has functions.
-#include "platform/typelib/msft_format.h"
-#include "tools/tlbgen/ascii_case.h"
-#include "tools/tlbgen/byte_writer.h"
-#include "tools/tlbgen/typelib_model.h"
+#include "formats/msft_format.h"
+#include "typelib_writer/ascii_case.h"
+#include "typelib_writer/byte_writer.h"
+#include "typelib_writer/typelib_model.h"
 
 #include <corvane/platform/typelib.h>
 

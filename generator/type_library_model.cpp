@@ -1,4 +1,4 @@
-#include "server/type_library_model.h"
+#include "generator/type_library_model.h"
 
 #include <string>
 #include <utility>

@@ -1,5 +1,5 @@
 #include "platform/nls/hex_digit.h"
-#include "tools/tlbgen/typelib_model.h"
+#include "typelib_writer/typelib_model.h"
 
 #include <cstdio>
 

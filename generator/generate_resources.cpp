@@ -1,11 +1,13 @@
 // corvane-resgen VARIANT OUTDIR: writes the resources of one module build,
 // derived from its catalogue: one registry script per class (<id>.rgs), the
 // compiled type library (typelib.tlb), the version record (version.bin) and
-// the string table block (strings.bin).
+// the string table block (strings.bin), and last the manifest that lists
+// them with their types, ids and languages for the packer
+// (resources.manifest: one "type<TAB>id<TAB>language<TAB>file" line each).
+#include "generator/module_resources.h"
+#include "generator/registry_script.h"
+#include "generator/type_library_model.h"
 #include "server/class_catalogue_v2.h"
-#include "server/module_resources.h"
-#include "server/registry_script.h"
-#include "server/type_library_model.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +45,20 @@ bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
     return WriteFile(path, bytes.data(), bytes.size());
 }
 
+// One line of the manifest.
+void AddToManifest(std::string& manifest, std::string_view type, unsigned id, unsigned language,
+                   const std::filesystem::path& file)
+{
+    manifest.append(type);
+    manifest += '\t';
+    manifest += std::to_string(id);
+    manifest += '\t';
+    manifest += std::to_string(language);
+    manifest += '\t';
+    manifest += file.string();
+    manifest += '\n';
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,16 +72,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "corvane-resgen: unknown variant %s\n", argv[1]);
         return 2;
     }
-    const std::filesystem::path outDir = argv[2];
     std::error_code error;
+    const std::filesystem::path outDir = std::filesystem::absolute(argv[2], error);
     std::filesystem::create_directories(outDir, error);
 
+    const unsigned language = library->resourceLanguage;
+    std::string manifest;
     for (const corvane::server::ClassIdentity* identity : library->classes) {
         const std::string script = corvane::server::RegistryScript(*identity, *library);
-        if (!WriteFile(outDir / (std::to_string(identity->scriptId) + ".rgs"), script.data(), script.size())) {
+        const std::filesystem::path file = outDir / (std::to_string(identity->scriptId) + ".rgs");
+        if (!WriteFile(file, script.data(), script.size())) {
             return 1;
         }
+        AddToManifest(manifest, "REGISTRY", identity->scriptId, language, file);
     }
+    // Strings live in blocks of 16: id n in block n / 16 + 1.
+    AddToManifest(manifest, "#16", 1, library->version.language, outDir / "version.bin");
+    AddToManifest(manifest, "#6", library->projectNameStringId / 16 + 1, language, outDir / "strings.bin");
+    AddToManifest(manifest, "TYPELIB", 1, language, outDir / "typelib.tlb");
     const corvane::tlb::WriteResult typeLibrary =
         corvane::tlb::WriteTypeLibrary(corvane::server::BuildTypeLibraryModel(*library));
     if (!typeLibrary.ok()) {
@@ -74,6 +98,7 @@ int main(int argc, char** argv)
     }
     const bool written = WriteBytes(outDir / "typelib.tlb", typeLibrary.bytes) &&
                          WriteBytes(outDir / "version.bin", corvane::server::VersionResource(*library)) &&
-                         WriteBytes(outDir / "strings.bin", corvane::server::StringBlock(*library));
+                         WriteBytes(outDir / "strings.bin", corvane::server::StringBlock(*library)) &&
+                         WriteFile(outDir / "resources.manifest", manifest.data(), manifest.size());
     return written ? 0 : 1;
 }

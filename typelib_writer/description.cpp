@@ -1,7 +1,7 @@
-#include "tools/tlbgen/description.h"
+#include "typelib_writer/description.h"
 
-#include "tools/tlbgen/ascii_case.h"
-#include "tools/tlbgen/number_text.h"
+#include "typelib_writer/ascii_case.h"
+#include "typelib_writer/number_text.h"
 
 #include <cstdint>
 #include <cstdio>

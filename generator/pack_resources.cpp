@@ -1,10 +1,11 @@
-// corvane-rsrcpack MANIFEST OUTPUT: packs the resources listed in MANIFEST
-// (one "type<TAB>id<TAB>language<TAB>file" line each) into the byte image of
-// a module's `.rsrc` section.
-#include "platform/resources/rsrc_format.h"
-#include "tools/tlbgen/ascii_case.h"
-#include "tools/tlbgen/byte_writer.h"
-#include "tools/tlbgen/number_text.h"
+// corvane-rsrcpack MANIFEST OUTPUT [--without TYPE ID]...: packs the
+// resources listed in MANIFEST (one "type<TAB>id<TAB>language<TAB>file" line
+// each), less those named after --without, into the byte image of a module's
+// `.rsrc` section.
+#include "formats/rsrc_format.h"
+#include "typelib_writer/ascii_case.h"
+#include "typelib_writer/byte_writer.h"
+#include "typelib_writer/number_text.h"
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -42,7 +44,23 @@ std::string NormalizeType(const std::string& type)
     return type;
 }
 
-bool ReadEntries(const char* manifestPath, std::vector<Entry>& entries)
+// A resource left out of the image, by type and id.
+struct Omitted {
+    std::string type;
+    std::uint32_t id;
+};
+
+bool IsOmitted(const std::vector<Omitted>& omitted, const std::string& type, std::uint32_t id)
+{
+    for (const Omitted& entry : omitted) {
+        if (corvane::tlb::SameName(entry.type, type) && entry.id == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReadEntries(const char* manifestPath, const std::vector<Omitted>& omitted, std::vector<Entry>& entries)
 {
     std::ifstream manifest(manifestPath);
     if (!manifest) {
@@ -69,6 +87,9 @@ bool ReadEntries(const char* manifestPath, std::vector<Entry>& entries)
         if (type.empty() || !idValue || !languageValue || *languageValue > 0xFFFF) {
             std::fprintf(stderr, "corvane-rsrcpack: %s:%d: bad type, id or language\n", manifestPath, lineNumber);
             return false;
+        }
+        if (IsOmitted(omitted, NormalizeType(type), *idValue)) {
+            continue;
         }
         std::ifstream file(path, std::ios::binary);
         if (!file) {
@@ -135,12 +156,21 @@ std::vector<std::uint8_t> Pack(const std::vector<Entry>& entries)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: corvane-rsrcpack MANIFEST OUTPUT\n");
+    std::vector<Omitted> omitted;
+    bool usage = argc < 3;
+    for (int i = 3; !usage && i < argc; i += 3) {
+        const auto id = i + 2 < argc ? ParseNumber(argv[i + 2]) : std::nullopt;
+        usage = std::string_view(argv[i]) != "--without" || !id;
+        if (!usage) {
+            omitted.push_back({NormalizeType(argv[i + 1]), *id});
+        }
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: corvane-rsrcpack MANIFEST OUTPUT [--without TYPE ID]...\n");
         return 2;
     }
     std::vector<Entry> entries;
-    if (!ReadEntries(argv[1], entries)) {
+    if (!ReadEntries(argv[1], omitted, entries)) {
         return 1;
     }
     const std::vector<std::uint8_t> image = Pack(entries);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "server/class_identity.h"
+#include "typelib_writer/typelib_model.h"
 
-#include <tools/tlbgen/typelib_model.h>
 #include <vector>
 
 namespace corvane::server {

@@ -1,4 +1,4 @@
-#include "server/module_resources.h"
+#include "generator/module_resources.h"
 
 #include <string>
 #include <string_view>

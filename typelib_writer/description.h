@@ -22,7 +22,7 @@
 // ULONG, LONG, BSTR, VARIANT_BOOL, ...) followed by one '*' per pointer.
 #pragma once
 
-#include "tools/tlbgen/typelib_model.h"
+#include "typelib_writer/typelib_model.h"
 
 #include <cstdint>
 #include <string>
