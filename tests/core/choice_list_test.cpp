@@ -227,22 +227,19 @@ TEST_F(ChoiceListTest, FailedAppendThroughIdOrAttributeIsReported)
 
 TEST(ChoiceListLifetimeTest, FailedFirstAppendLeaksNothingOverTheObjectsLife)
 {
-    for (std::uint32_t n = 1; n < 16; ++n) {
-        const std::int64_t live = CorvaneLiveAllocations();
-        auto property = NewProperty<TestProperty>();
-        CorvaneFailAllocationAfter(n, FALSE);
-        const HRESULT hr = property->AddChoiceById(1, MakeUi1(1));
-        CorvaneFailAllocationAfter(0, FALSE);
-        EXPECT_EQ(Count(property->ChoiceCaptions), Succeeded(hr) ? 1 : 0);
-        EXPECT_EQ(Count(property->ChoiceValues), Succeeded(hr) ? 1 : 0);
-        property.Reset();
-        EXPECT_EQ(CorvaneLiveAllocations(), live) << "allocation " << n;
-        if (Succeeded(hr)) {
-            return;
-        }
-        EXPECT_EQ(hr, E_OUTOFMEMORY);
-    }
-    ADD_FAILURE() << "never succeeded";
+    // The object is made and destroyed inside each attempt, so its whole life counts.
+    ForEachAllocationFailure(
+        [] {
+            auto property = NewProperty<TestProperty>();
+            if (!property || Failed(property->ConstructionResult())) {
+                return E_OUTOFMEMORY;
+            }
+            const HRESULT hr = property->AddChoiceById(1, MakeUi1(1));
+            EXPECT_EQ(Count(property->ChoiceCaptions), Succeeded(hr) ? 1 : 0);
+            EXPECT_EQ(Count(property->ChoiceValues), Succeeded(hr) ? 1 : 0);
+            return hr;
+        },
+        [](HRESULT hr) { EXPECT_EQ(hr, E_OUTOFMEMORY); });
 }
 
 TEST_F(ChoiceListTest, HandingOutOrLookingUpOutOfMemoryWritesNothing)

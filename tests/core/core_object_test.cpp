@@ -233,21 +233,14 @@ TEST(CreationTest, FailedAllocationGivesNoObject)
 
 TEST(CreationTest, FailedRecordAllocationIsReportedAndLeaksNothing)
 {
-    for (std::uint32_t n = 2; n < 16; ++n) {
-        const std::int64_t live = CorvaneLiveAllocations();
-        CorvaneFailAllocationAfter(n, FALSE);
-        auto created = NewProperty<TestProperty>();
-        CorvaneFailAllocationAfter(0, FALSE);
-        ASSERT_TRUE(created);
-        const HRESULT result = created->ConstructionResult();
-        created.Reset();
-        EXPECT_EQ(CorvaneLiveAllocations(), live) << "allocation " << n;
-        if (Succeeded(result)) {
-            return;
-        }
-        EXPECT_EQ(result, E_OUTOFMEMORY);
-    }
-    ADD_FAILURE() << "construction never succeeded";
+    // The object's own allocation failing is the test above; every later one
+    // is reported by the object, which then frees what it had.
+    ForEachAllocationFailure(
+        [] {
+            auto created = NewProperty<TestProperty>();
+            return created ? created->ConstructionResult() : E_OUTOFMEMORY;
+        },
+        [](HRESULT hr) { EXPECT_EQ(hr, E_OUTOFMEMORY); });
 }
 
 TEST_F(CoreObjectTest, DefinitionOutOfMemoryClearsAllOutputs)

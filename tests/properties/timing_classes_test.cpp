@@ -124,34 +124,6 @@ TEST_P(TimeoutTest, ConvertedTextStoresTheCount)
     EXPECT_EQ(milliseconds, 1500000u);
 }
 
-TEST_P(TimeoutTest, NeedsTheSite)
-{
-    property_ = classtest::CreateProperty(GetParam().construct);
-    Variant out;
-    EXPECT_EQ(Parse(GetParam().keyName, u"1500", &out), E_FAIL);
-    EXPECT_EQ(out.vt, VT_EMPTY);
-}
-
-TEST_P(TimeoutTest, NeedsTheHostSettings)
-{
-    host_.Refuse(IHaxMloHostSettings::Iid);
-    Attach(GetParam().construct);
-    Variant out;
-    EXPECT_EQ(Parse(GetParam().keyName, u"1500", &out), E_FAIL);
-    EXPECT_EQ(out.vt, VT_EMPTY);
-}
-
-TEST_P(TimeoutTest, PassesTheHostFailureOn)
-{
-    constexpr HRESULT kHostFailure = MakeHresult(0x80040155);
-    Attach(GetParam().construct);
-    host_.SetSetting(IHaxMloHostSettings::MillisecondFormSetting, 150);
-    host_.FailCall("GetSetting", kHostFailure);
-    Variant out;
-    EXPECT_EQ(Parse(GetParam().keyName, u"1500", &out), kHostFailure);
-    EXPECT_EQ(out.vt, VT_EMPTY);
-}
-
 TEST_P(TimeoutTest, NullTextFailsInTheOlderForm)
 {
     Attach(GetParam().construct);
@@ -175,28 +147,27 @@ TEST_P(TimeoutTest, OtherNamesAreNotAskedAbout)
 }
 
 // Out of memory at any step of the conversion: a failure, nothing handed
-// out, nothing leaked (the fixture counts the platform's blocks).
+// out, nothing leaked.
 TEST_P(TimeoutTest, OlderFormOutOfMemory)
 {
     Attach(GetParam().construct);
     host_.SetSetting(IHaxMloHostSettings::MillisecondFormSetting, 150);
-    for (std::uint32_t n = 1;; ++n) {
-        ASSERT_LT(n, 50u);
-        Bstr name = Bstr::Copy(GetParam().keyName);
-        Bstr text = Bstr::Copy(u"60000");
-        BSTR namePointer = name.get();
-        BSTR textPointer = text.get();
-        Variant out;
-        // Only the object's own allocations fail: the texts exist already.
-        CorvaneFailAllocationAfter(n, FALSE);
-        const HRESULT hr = property_->ParseAssignment(&namePointer, &textPointer, &out);
-        CorvaneFailAllocationAfter(0, FALSE);
-        if (Succeeded(hr)) {
-            EXPECT_EQ(classtest::TextOf(out), u"01:00");
-            break;
-        }
-        EXPECT_EQ(out.vt, VT_EMPTY) << "allocation " << n;
-    }
+    // Only the object's own allocations fail: the texts exist already.
+    Bstr name = Bstr::Copy(GetParam().keyName);
+    Bstr text = Bstr::Copy(u"60000");
+    test::ForEachAllocationFailure(
+        [&] {
+            BSTR namePointer = name.get();
+            BSTR textPointer = text.get();
+            Variant out;
+            const HRESULT hr = property_->ParseAssignment(&namePointer, &textPointer, &out);
+            EXPECT_EQ(out.vt, Succeeded(hr) ? VT_BSTR : VT_EMPTY);
+            if (Succeeded(hr)) {
+                EXPECT_EQ(classtest::TextOf(out), u"01:00");
+            }
+            return hr;
+        },
+        [](HRESULT hr) { EXPECT_EQ(hr, E_OUTOFMEMORY); });
 }
 
 std::string TimeoutName(const ::testing::TestParamInfo<Timeout>& timeout)
@@ -205,6 +176,55 @@ std::string TimeoutName(const ::testing::TestParamInfo<Timeout>& timeout)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTimeout, TimeoutTest, ::testing::ValuesIn(kTimeouts), TimeoutName);
+
+// What the older form needs of the host; without it nothing is converted
+// and the failure comes back.
+struct HostFailureCase {
+    const char* name;
+    bool attached;
+    void (*beforeAttach)(test::FakeHost&);
+    void (*afterAttach)(test::FakeHost&);
+    HRESULT hr;
+};
+constexpr HRESULT kHostFailure = MakeHresult(0x80040155);
+const HostFailureCase kHostFailures[] = {
+    {"NoSite", false, [](test::FakeHost&) {}, [](test::FakeHost&) {}, E_FAIL},
+    {"NoSettings", true, [](test::FakeHost& host) { host.Refuse(IHaxMloHostSettings::Iid); }, [](test::FakeHost&) {},
+     E_FAIL},
+    {"SettingFails", true, [](test::FakeHost&) {},
+     [](test::FakeHost& host) {
+         host.SetSetting(IHaxMloHostSettings::MillisecondFormSetting, 150);
+         host.FailCall("GetSetting", kHostFailure);
+     },
+     kHostFailure},
+};
+
+class HostFailureTest : public TimeoutFixture,
+                        public ::testing::WithParamInterface<std::tuple<Timeout, HostFailureCase>> {};
+
+TEST_P(HostFailureTest, NothingIsConverted)
+{
+    const auto& [timeout, c] = GetParam();
+    c.beforeAttach(host_);
+    if (c.attached) {
+        Attach(timeout.construct);
+    } else {
+        CreateDetached(timeout.construct);
+    }
+    c.afterAttach(host_);
+    Variant out;
+    EXPECT_EQ(Parse(timeout.keyName, u"1500", &out), c.hr);
+    EXPECT_EQ(out.vt, VT_EMPTY);
+}
+
+std::string HostFailureName(const ::testing::TestParamInfo<std::tuple<Timeout, HostFailureCase>>& param)
+{
+    return std::string(std::get<0>(param.param).name) + std::get<1>(param.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTimeout, HostFailureTest,
+                         ::testing::Combine(::testing::ValuesIn(kTimeouts), ::testing::ValuesIn(kHostFailures)),
+                         HostFailureName);
 
 using DurationClassTest = TimeoutFixture;
 

@@ -42,37 +42,6 @@ TEST(RegisterToolTest, RegistersListsAndUnregistersTheTestServer)
     EXPECT_FALSE(Contains(out.output, kPlainClsid)) << out.output;
 }
 
-TEST(RegisterToolTest, ReportsAFailingEntryPointWithItsMeaning)
-{
-    const std::string tool = Env("TOOLS_TEST_REGSVR");
-    CommandResult out = RunCommand(tool + " " + Env("TOOLS_TEST_FAILING_SERVER"));
-    EXPECT_EQ(out.exitCode, 1);
-    EXPECT_TRUE(Contains(out.output, "failed 0x80004005 (E_FAIL)")) << out.output;
-    out = RunCommand(tool + " -u " + Env("TOOLS_TEST_FAILING_SERVER"));
-    EXPECT_EQ(out.exitCode, 1);
-    EXPECT_TRUE(Contains(out.output, "0x80070005 (E_ACCESSDENIED)")) << out.output;
-}
-
-TEST(RegisterToolTest, ClearMessagesForWhatCannotBeRun)
-{
-    const std::string tool = Env("TOOLS_TEST_REGSVR");
-    CommandResult out = RunCommand(tool + " /nonexistent/module.so");
-    EXPECT_EQ(out.exitCode, 1);
-    EXPECT_TRUE(Contains(out.output, "/nonexistent/module.so: no such file")) << out.output;
-
-    out = RunCommand(tool + " " + Env("TOOLS_TEST_TYPELIB_MODULE"));
-    EXPECT_EQ(out.exitCode, 1);
-    EXPECT_TRUE(Contains(out.output, "does not export DllRegisterServer")) << out.output;
-
-    out = RunCommand(tool + " " + Env("TOOLS_TEST_DATA") + "/broken.tlbdesc");
-    EXPECT_EQ(out.exitCode, 1);
-    EXPECT_TRUE(Contains(out.output, "cannot be loaded as a module")) << out.output;
-
-    out = RunCommand(tool);
-    EXPECT_EQ(out.exitCode, 2);
-    EXPECT_TRUE(Contains(out.output, "usage:")) << out.output;
-}
-
 TEST(RegisterToolTest, AMalformedRegistryIsReportedWithItsFileAndReason)
 {
     const std::string registry = Env("CORVANE_REGISTRY");
@@ -115,30 +84,37 @@ TEST(DumpToolTest, PrintsALibraryInACompilersLayoutAsItsOwn)
     EXPECT_EQ(out.output.substr(out.output.find('\n')), expected.output.substr(expected.output.find('\n')));
 }
 
-TEST(DumpToolTest, ClearMessagesForMissingAndMalformedFiles)
+// Each tool run the wrong way: its exit status and the message that says why.
+TEST(ToolsTest, ClearMessagesForWhatCannotBeDone)
 {
-    const std::string tool = Env("TOOLS_TEST_TLBDUMP");
-    CommandResult out = RunCommand(tool + " /nonexistent/x.tlb");
-    EXPECT_EQ(out.exitCode, 1);
-    EXPECT_TRUE(Contains(out.output, "no such file")) << out.output;
-    out = RunCommand(tool + " " + Env("TOOLS_TEST_DATA") + "/broken.tlbdesc");
-    EXPECT_EQ(out.exitCode, 1);
-    EXPECT_TRUE(Contains(out.output, "TYPE_E_CANTLOADLIBRARY")) << out.output;
-}
-
-TEST(CompilerToolTest, CompilesAndRefusesDescriptions)
-{
-    const std::string tool = Env("TOOLS_TEST_TLBGEN");
+    const std::string regsvr = Env("TOOLS_TEST_REGSVR");
+    const std::string tlbdump = Env("TOOLS_TEST_TLBDUMP");
+    const std::string tlbgen = Env("TOOLS_TEST_TLBGEN");
+    const std::string data = Env("TOOLS_TEST_DATA");
+    const std::string failing = Env("TOOLS_TEST_FAILING_SERVER");
     const std::string output = "/tmp/corvane-tools-" + std::to_string(::getpid()) + ".tlb";
-    CommandResult out = RunCommand(tool + " " + Env("TOOLS_TEST_DATA") + "/typo.tlbdesc " + output);
-    EXPECT_EQ(out.exitCode, 1);
-    EXPECT_TRUE(Contains(out.output, "typo.tlbdesc:2: unknown statement \"interfase\"")) << out.output;
-    out = RunCommand(tool + " " + Env("TOOLS_TEST_DATA") + "/broken.tlbdesc " + output);
-    EXPECT_EQ(out.exitCode, 1);
-    EXPECT_TRUE(Contains(out.output, "unknown interface \"IMissing\"")) << out.output;
-    out = RunCommand(tool + " /nonexistent.tlbdesc " + output);
-    EXPECT_EQ(out.exitCode, 1);
-    EXPECT_TRUE(Contains(out.output, "cannot open")) << out.output;
+    const struct {
+        std::string command;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {regsvr + " " + failing, 1, "failed 0x80004005 (E_FAIL)"},
+        {regsvr + " -u " + failing, 1, "0x80070005 (E_ACCESSDENIED)"},
+        {regsvr + " /nonexistent/module.so", 1, "/nonexistent/module.so: no such file"},
+        {regsvr + " " + Env("TOOLS_TEST_TYPELIB_MODULE"), 1, "does not export DllRegisterServer"},
+        {regsvr + " " + data + "/broken.tlbdesc", 1, "cannot be loaded as a module"},
+        {regsvr, 2, "usage:"},
+        {tlbdump + " /nonexistent/x.tlb", 1, "no such file"},
+        {tlbdump + " " + data + "/broken.tlbdesc", 1, "TYPE_E_CANTLOADLIBRARY"},
+        {tlbgen + " " + data + "/typo.tlbdesc " + output, 1, "typo.tlbdesc:2: unknown statement \"interfase\""},
+        {tlbgen + " " + data + "/broken.tlbdesc " + output, 1, "unknown interface \"IMissing\""},
+        {tlbgen + " /nonexistent.tlbdesc " + output, 1, "cannot open"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult out = RunCommand(c.command);
+        EXPECT_EQ(out.exitCode, c.exitCode) << c.command;
+        EXPECT_TRUE(Contains(out.output, c.message)) << c.command << "\n" << out.output;
+    }
 }
 
 TEST(PackerToolTest, RefusesATypeGivenTwiceInAnyCase)

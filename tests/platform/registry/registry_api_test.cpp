@@ -254,26 +254,24 @@ TEST_F(RegistryApi, ValuesOfEveryTypeKeepTheirBytes)
     ASSERT_EQ(RegSetValueExW(key.get(), u"E", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExW(key.get(), u"X", 0, REG_BINARY, nullptr, 4), ERROR_INVALID_PARAMETER);
 
-    BYTE out[64];
-    DWORD type = 0;
-    DWORD size = sizeof out;
-    ASSERT_EQ(RegQueryValueExW(key.get(), u"D", nullptr, &type, out, &size), ERROR_SUCCESS);
-    EXPECT_EQ(type, REG_DWORD);
-    ASSERT_EQ(size, sizeof number);
-    EXPECT_EQ(std::memcmp(out, &number, sizeof number), 0);
-    size = sizeof out;
-    ASSERT_EQ(RegQueryValueExW(key.get(), u"B", nullptr, &type, out, &size), ERROR_SUCCESS);
-    EXPECT_EQ(type, REG_BINARY);
-    ASSERT_EQ(size, sizeof bytes);
-    EXPECT_EQ(std::memcmp(out, bytes, sizeof bytes), 0);
-    size = sizeof out;
-    ASSERT_EQ(RegQueryValueExW(key.get(), u"S", nullptr, &type, out, &size), ERROR_SUCCESS);
-    EXPECT_EQ(type, REG_SZ);
-    ASSERT_EQ(size, sizeof odd);
-    EXPECT_EQ(std::memcmp(out, odd, sizeof odd), 0);
-    size = sizeof out;
-    ASSERT_EQ(RegQueryValueExW(key.get(), u"E", nullptr, &type, out, &size), ERROR_SUCCESS);
-    EXPECT_EQ(size, 0u);
+    const struct {
+        const char16_t* name;
+        DWORD type;
+        const void* bytes;
+        DWORD size;
+    } stored[] = {{u"D", REG_DWORD, &number, sizeof number},
+                  {u"B", REG_BINARY, bytes, sizeof bytes},
+                  {u"S", REG_SZ, odd, sizeof odd},
+                  {u"E", REG_BINARY, nullptr, 0}};
+    for (const auto& c : stored) {
+        BYTE out[64];
+        DWORD type = 0;
+        DWORD size = sizeof out;
+        ASSERT_EQ(RegQueryValueExW(key.get(), c.name, nullptr, &type, out, &size), ERROR_SUCCESS);
+        EXPECT_EQ(type, c.type);
+        ASSERT_EQ(size, c.size);
+        EXPECT_TRUE(c.size == 0 || std::memcmp(out, c.bytes, c.size) == 0);
+    }
     EXPECT_EQ(RegDeleteValueW(key.get(), u"d"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueW(key.get(), u"D"), ERROR_FILE_NOT_FOUND);
 }
