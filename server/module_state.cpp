@@ -5,11 +5,18 @@
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/loader.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace corvane::server {
 namespace {
+
+// Rows indexed by CLSID; a table with more rows is searched row by row.
+constexpr std::size_t kIndexedRows = 128;
 
 struct ModuleState {
     std::atomic<HMODULE> handle{nullptr};
@@ -17,9 +24,22 @@ struct ModuleState {
     GUID libraryId{};
     std::mutex classObjectLock;
     std::atomic<const OLECHAR*> pathOverride{nullptr};
+    // Row numbers in the order of their CLSIDs' bytes, made at attach.
+    std::array<std::uint16_t, kIndexedRows> byClsid{};
+    bool indexed = false;
 };
 
 ModuleState state;
+
+bool ClsidBefore(REFCLSID a, REFCLSID b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof(CLSID)) < 0;
+}
+
+const CLSID& RowClsid(std::uint16_t row) noexcept
+{
+    return state.definition->rows[row].identity->clsid;
+}
 
 // Process attach: the loader runs this when the module is loaded.
 __attribute__((constructor)) void AttachModule() noexcept
@@ -27,6 +47,32 @@ __attribute__((constructor)) void AttachModule() noexcept
     state.definition = &ThisModule();
     state.libraryId = state.definition->library->libid;
     state.handle.store(CorvaneModuleFromAddress(&state), std::memory_order_release);
+    const std::size_t rows = state.definition->rows.size();
+    if (rows <= kIndexedRows) {
+        for (std::size_t row = 0; row < rows; ++row) {
+            state.byClsid[row] = static_cast<std::uint16_t>(row);
+        }
+        std::sort(state.byClsid.begin(), state.byClsid.begin() + static_cast<std::ptrdiff_t>(rows),
+                  [](std::uint16_t a, std::uint16_t b) { return ClsidBefore(RowClsid(a), RowClsid(b)); });
+        state.indexed = true;
+    }
+}
+
+// The row serving `clsid`, or the number of rows.
+std::size_t FindRow(REFCLSID clsid) noexcept
+{
+    const std::span<const ClassRow> rows = state.definition->rows;
+    if (state.indexed) {
+        const auto end = state.byClsid.begin() + static_cast<std::ptrdiff_t>(rows.size());
+        const auto found = std::lower_bound(state.byClsid.begin(), end, clsid,
+                                            [](std::uint16_t row, REFCLSID wanted) { return ClsidBefore(RowClsid(row), wanted); });
+        return found != end && IsEqualCLSID(RowClsid(*found), clsid) ? *found : rows.size();
+    }
+    std::size_t row = 0;
+    while (row < rows.size() && !IsEqualCLSID(rows[row].identity->clsid, clsid)) {
+        ++row;
+    }
+    return row;
 }
 
 // Process detach: the module gives up the class objects it cached.
@@ -102,20 +148,17 @@ HRESULT GetModuleClassObject(REFCLSID clsid, REFIID iid, void** out) noexcept
         return E_POINTER;
     }
     *out = nullptr;
-    const std::span<const ClassRow> rows = state.definition->rows;
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        if (!IsEqualCLSID(rows[row].identity->clsid, clsid)) {
-            continue;
-        }
-        IUnknown* classObject = nullptr;
-        CORVANE_RETURN_IF_FAILED(CachedClassObject(row, &classObject));
-        const HRESULT hr = classObject->QueryInterface(iid, out);
-        if (hr == S_OK && !*out) {
-            return CLASS_E_CLASSNOTAVAILABLE;
-        }
-        return hr;
+    const std::size_t row = FindRow(clsid);
+    if (row == state.definition->rows.size()) {
+        return CLASS_E_CLASSNOTAVAILABLE;
     }
-    return CLASS_E_CLASSNOTAVAILABLE;
+    IUnknown* classObject = nullptr;
+    CORVANE_RETURN_IF_FAILED(CachedClassObject(row, &classObject));
+    const HRESULT hr = classObject->QueryInterface(iid, out);
+    if (hr == S_OK && !*out) {
+        return CLASS_E_CLASSNOTAVAILABLE;
+    }
+    return hr;
 }
 
 void OverrideModulePath(const OLECHAR* path) noexcept
