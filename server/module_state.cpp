@@ -64,8 +64,9 @@ std::size_t FindRow(REFCLSID clsid) noexcept
     const std::span<const ClassRow> rows = state.definition->rows;
     if (state.indexed) {
         const auto end = state.byClsid.begin() + static_cast<std::ptrdiff_t>(rows.size());
-        const auto found = std::lower_bound(state.byClsid.begin(), end, clsid,
-                                            [](std::uint16_t row, REFCLSID wanted) { return ClsidBefore(RowClsid(row), wanted); });
+        const auto found = std::lower_bound(state.byClsid.begin(), end, clsid, [](std::uint16_t row, REFCLSID wanted) {
+            return ClsidBefore(RowClsid(row), wanted);
+        });
         return found != end && IsEqualCLSID(RowClsid(*found), clsid) ? *found : rows.size();
     }
     std::size_t row = 0;
