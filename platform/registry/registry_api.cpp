@@ -398,8 +398,8 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
     if (!subKey) {
         return ERROR_INVALID_PARAMETER;
     }
-    return DeleteKeyAt(key, subKey,
-                       [](const Key& doomed) { return doomed.children.empty() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED; });
+    return DeleteKeyAt(
+        key, subKey, [](const Key& doomed) { return doomed.children().empty() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED; });
 }
 
 LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey)

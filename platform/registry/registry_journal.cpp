@@ -24,7 +24,7 @@ Key& Journal::Child(Key& parent, std::u16string_view name, bool* created)
         Change change;
         change.kind = Kind::KeyAdded;
         change.key = &parent;
-        change.added = parent.children.find(name);
+        change.added = parent.children_.find(name);
         Log(std::move(change));
     }
     return child;
@@ -52,13 +52,13 @@ void Journal::SetValue(Key& key, std::u16string_view name, DWORD type, const BYT
     Change change;
     if (Value* existing = key.FindValue(name)) {
         change.kind = Kind::ValueReplaced;
-        change.index = static_cast<std::size_t>(existing - key.values.data());
+        change.index = static_cast<std::size_t>(existing - key.values_.data());
         change.value.type = existing->type;
         change.value.data = std::move(existing->data);
         existing->type = type;
         existing->data = std::move(bytes);
     } else {
-        key.values.push_back(Value{std::u16string(name), type, std::move(bytes)});
+        key.values_.push_back(Value{std::u16string(name), type, std::move(bytes)});
         change.kind = Kind::ValueAdded;
     }
     change.key = &key;
@@ -75,16 +75,16 @@ bool Journal::RemoveValue(Key& key, std::u16string_view name)
     Change change;
     change.kind = Kind::ValueRemoved;
     change.key = &key;
-    change.index = static_cast<std::size_t>(existing - key.values.data());
+    change.index = static_cast<std::size_t>(existing - key.values_.data());
     change.value = std::move(*existing);
-    key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(change.index));
+    key.values_.erase(key.values_.begin() + static_cast<std::ptrdiff_t>(change.index));
     Log(std::move(change));
     return true;
 }
 
 bool Journal::Clear(Key& key)
 {
-    if (key.children.empty() && key.values.empty()) {
+    if (key.children().empty() && key.values_.empty()) {
         return false;
     }
     Reserve();
@@ -107,16 +107,18 @@ void Journal::UndoTo(std::size_t mark) noexcept
         Key& key = *change.key;
         switch (change.kind) {
         case Kind::KeyAdded:
-            key.EraseChild(change.added);
+            key.Touched();
+            key.children_.erase(change.added);
             break;
         case Kind::KeyRemoved:
-            key.InsertChild(std::move(change.removed));
+            key.Touched();
+            key.children_.insert(std::move(change.removed));
             break;
         case Kind::ValueAdded:
-            key.values.pop_back();
+            key.values_.pop_back();
             break;
         case Kind::ValueReplaced: {
-            Value& value = key.values[change.index];
+            Value& value = key.values_[change.index];
             value.type = change.value.type;
             value.data = std::move(change.value.data);
             break;
@@ -124,10 +126,13 @@ void Journal::UndoTo(std::size_t mark) noexcept
         case Kind::ValueRemoved:
             // The vector kept its capacity when the value left, so this
             // insertion does not allocate.
-            key.values.insert(key.values.begin() + static_cast<std::ptrdiff_t>(change.index), std::move(change.value));
+            key.values_.insert(key.values_.begin() + static_cast<std::ptrdiff_t>(change.index),
+                               std::move(change.value));
             break;
         case Kind::Cleared:
-            key.PutAll(std::move(change.children), std::move(change.values));
+            key.Touched();
+            key.children_ = std::move(change.children);
+            key.values_ = std::move(change.values);
             break;
         }
         changes_.pop_back();

@@ -45,15 +45,17 @@ LONG Store::Refresh(bool force)
     fileLoads.fetch_add(1, std::memory_order_relaxed);
     Tree fresh;
     std::string problem;
+    // Running out of memory here leaves nothing loaded: the next use reads the file again.
+    const bool wellFormed = LoadRegistryText(std::move(text), &fresh, &problem);
+    std::string refused = wellFormed ? std::string() : path + ": " + problem;
     path_ = path;
     signature_ = signature;
     valid_ = true;
-    if (!ParseRegistryText(text.view(), &fresh, &problem)) {
-        malformed_ = true;
-        problem_ = path + ": " + problem;
+    malformed_ = !wellFormed;
+    problem_ = std::move(refused);
+    if (!wellFormed) {
         return ERROR_BADDB;
     }
-    problem_.clear();
     tree_ = std::move(fresh);
     return ERROR_SUCCESS;
 }

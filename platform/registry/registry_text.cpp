@@ -5,6 +5,8 @@
 
 #include <corvane/platform/registry.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -49,11 +51,68 @@ bool ParseHex(std::string_view s, std::size_t maxDigits, std::uint32_t* out)
     return true;
 }
 
+// The number of leading bytes of `s` that are printable ASCII other than
+// `stopA` and `stopB`: the bytes a name or a text needs no second look at.
+// Eight at a time; the tests below may also flag a byte above the first
+// flagged one, never one below it, so the lowest flag is exact.
+template <char stopA, char stopB> std::size_t PlainPrefix(const char* s, std::size_t size) noexcept
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    for (std::size_t i = 0; i < size; i += 8) {
+        std::uint64_t w = 0; // a short tail reads as NULs, which stop the scan
+        if (size - i >= 8) {
+            std::memcpy(&w, s + i, 8);
+        } else {
+            for (std::size_t j = 0; j < size - i; ++j) {
+                w |= std::uint64_t{static_cast<unsigned char>(s[i + j])} << (8 * j);
+            }
+        }
+        const std::uint64_t special = (w & kHigh) | hasZero(w & ~kHigh & ~(kOnes * 0x1F)) |
+                                      hasZero(w ^ (kOnes * static_cast<unsigned char>(stopA))) |
+                                      hasZero(w ^ (kOnes * static_cast<unsigned char>(stopB)));
+        if (special != 0) {
+            return std::min(size, i + static_cast<std::size_t>(std::countr_zero(special)) / 8);
+        }
+    }
+    return size;
+}
+
+// The index of the root whose long name `name` is, compared as the store
+// compares names, or -1. The long names are upper-case ASCII.
+int PlainRoot(std::string_view name) noexcept
+{
+    for (std::size_t r = 0; r < kRoots.size(); ++r) {
+        const std::u16string_view root = kRoots[r].name;
+        if (root.size() != name.size()) {
+            continue;
+        }
+        std::size_t i = 0;
+        while (i < name.size() && (name[i] >= 'a' && name[i] <= 'z' ? name[i] - 'a' + 'A' : name[i]) == root[i]) {
+            ++i;
+        }
+        if (i == name.size()) {
+            return static_cast<int>(r);
+        }
+    }
+    return -1;
+}
+
+// Two passes over the same grammar. Checking reads the whole file, refuses
+// anything malformed and only notes where each section lies; reading turns
+// the value lines of one checked section into values.
 class Parser {
 public:
-    Parser(std::string_view text, Tree* tree, std::string* problem) : text_(text), tree_(tree), problem_(problem) {}
+    // Checks `text`, deferring each section to its root in `tree`.
+    Parser(std::string_view text, Tree* tree, Source* source, std::string* problem)
+        : text_(text), origin_(text.data()), tree_(tree), source_(source), problem_(problem)
+    {
+    }
+    // Reads the value lines `text` into `key`.
+    Parser(std::string_view text, Key* key) : text_(text), origin_(text.data()), current_(key) {}
 
-    bool Run()
+    bool Check()
     {
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
             text_.remove_prefix(3);
@@ -79,19 +138,35 @@ public:
                 return false;
             }
         }
+        EndSection(text_.size());
         return true;
     }
 
+    void Read()
+    {
+        std::string_view line;
+        while (NextLine(&line)) {
+            line = Trim(line);
+            if (!line.empty() && line.front() != ';') {
+                ValueLine(line);
+            }
+        }
+    }
+
 private:
+    bool Checking() const noexcept { return source_ != nullptr; }
+
+    std::size_t Offset(const char* at) const noexcept { return static_cast<std::size_t>(at - origin_); }
+
     bool NextLine(std::string_view* line)
     {
         if (pos_ >= text_.size()) {
             return false;
         }
-        std::size_t end = text_.find('\n', pos_);
-        if (end == std::string_view::npos) {
-            end = text_.size();
-        }
+        lineStart_ = pos_;
+        const void* found = std::memchr(text_.data() + pos_, '\n', text_.size() - pos_);
+        const std::size_t end =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_.data()) : text_.size();
         std::string_view l = text_.substr(pos_, end - pos_);
         if (!l.empty() && l.back() == '\r') {
             l.remove_suffix(1);
@@ -104,8 +179,18 @@ private:
 
     bool Fail(const std::string& what)
     {
-        *problem_ = "line " + std::to_string(lineNumber_) + ": " + what;
+        if (problem_) {
+            *problem_ = "line " + std::to_string(lineNumber_) + ": " + what;
+        }
         return false;
+    }
+
+    // The section before ends where the next one begins.
+    void EndSection(std::size_t lineStart)
+    {
+        if (inSection_) {
+            source_->sections.back().bodyEnd = Offset(text_.data() + std::min(lineStart, text_.size()));
+        }
     }
 
     bool Section(std::string_view line)
@@ -117,82 +202,99 @@ private:
         if (!inner.empty() && inner.front() == '-') {
             return Fail("sections that delete keys are not part of a stored registry");
         }
-        // Sections in a file mostly share their leading keys with the one
-        // before: those are found again without a lookup or a conversion.
         // A backslash byte never stands inside a longer UTF-8 sequence.
-        std::string_view rest = inner;
-        std::size_t offset = 0;
         std::size_t depth = 0;
-        bool same = true;
-        Key* key = nullptr;
-        for (;;) {
-            const std::size_t cut = rest.find('\\');
-            const std::string_view name = rest.substr(0, cut);
-            const std::size_t end = offset + name.size();
-            same = same && depth < chain_.size() && previous_.size() >= end &&
-                   std::string_view(previous_).substr(offset, name.size()) == name &&
-                   (previous_.size() == end || previous_[end] == '\\');
-            if (same) {
-                key = chain_[depth];
-            } else {
-                chain_.resize(depth);
+        int root = -1;
+        std::size_t below = 0; // where the names below the root begin
+        std::size_t start = 0;
+        bool plain = true; // printable ASCII only
+        for (std::size_t i = 0;;) {
+            i += PlainPrefix<'\\', '\\'>(inner.data() + i, inner.size() - i);
+            if (i < inner.size() && inner[i] != '\\') {
+                plain = false;
+                ++i;
+                continue;
+            }
+            const std::string_view name = inner.substr(start, i - start);
+            if (depth == 0) {
+                // Sections mostly name the root the one before named.
+                root = name == previousRootName_ ? previousRoot_ : PlainRoot(name);
+                if (root < 0 && !SlowRoot(name, &root)) {
+                    return false;
+                }
+                previousRootName_ = name;
+                previousRoot_ = root;
+                below = std::min(i + 1, inner.size());
+            } else if (!plain || name.empty() || name.size() > kMaxKeyNameLength || depth > kMaxKeyDepth) {
                 if (!nls::Utf8ToUtf16(name, &name_)) {
                     return Fail("the key path is not valid UTF-8");
                 }
-                key = depth == 0 ? Root(name_) : Below(key, name_, depth);
-                if (!key) {
+                if (!CheckKeyName(name_, depth)) {
                     return false;
                 }
-                chain_.push_back(key);
             }
-            ++depth;
-            if (cut == std::string_view::npos) {
+            if (i == inner.size()) {
                 break;
             }
-            rest.remove_prefix(cut + 1);
-            offset = end + 1;
+            ++depth;
+            start = ++i;
+            plain = true;
         }
-        chain_.resize(depth);
-        previous_.assign(inner);
-        current_ = key;
+        EndSection(lineStart_);
+        if (source_->sections.empty()) {
+            // Sections are rarely shorter than this; fewer copies while the list grows.
+            source_->sections.reserve(text_.size() / 128 + 16);
+        }
+        if (source_->sections.size() >= kNoSection) {
+            throw std::bad_alloc();
+        }
+        const std::size_t pathEnd = Offset(inner.data() + inner.size());
+        const std::size_t body = Offset(text_.data() + std::min(pos_, text_.size()));
+        source_->sections.push_back({Offset(inner.data() + below), pathEnd, body, body, kNoSection});
+        tree_->roots[static_cast<std::size_t>(root)].Defer(source_,
+                                                           static_cast<std::uint32_t>(source_->sections.size() - 1));
+        inSection_ = true;
         return true;
     }
 
-    Key* Root(std::u16string_view name)
+    // The root `name` names when it is not a root's long name in plain ASCII.
+    bool SlowRoot(std::string_view name, int* root)
     {
-        const int root = FindRoot(name);
-        if (root < 0 || FoldCompare(name, kRoots[static_cast<std::size_t>(root)].name) != 0) {
-            Fail("unknown root key");
-            return nullptr;
+        if (!nls::Utf8ToUtf16(name, &name_)) {
+            return Fail("the key path is not valid UTF-8");
         }
-        return &tree_->roots[static_cast<std::size_t>(root)];
+        *root = FindRoot(name_);
+        if (*root < 0 || FoldCompare(name_, kRoots[static_cast<std::size_t>(*root)].name) != 0) {
+            return Fail("unknown root key");
+        }
+        return true;
     }
 
-    // The key `name` below `parent`, `depth` levels below the root.
-    Key* Below(Key* parent, std::u16string_view name, std::size_t depth)
+    // The limits of the key `name`, `depth` levels below the root.
+    bool CheckKeyName(std::u16string_view name, std::size_t depth)
     {
         if (name.empty() || !IsStorableName(name)) {
-            Fail("the key path has an empty or unusable component");
-            return nullptr;
+            return Fail("the key path has an empty or unusable component");
         }
         if (name.size() > kMaxKeyNameLength) {
-            Fail("a key name is longer than " + std::to_string(kMaxKeyNameLength) + " characters");
-            return nullptr;
+            return Fail("a key name is longer than " + std::to_string(kMaxKeyNameLength) + " characters");
         }
         if (depth > kMaxKeyDepth) {
-            Fail("the key path is deeper than " + std::to_string(kMaxKeyDepth) + " levels");
-            return nullptr;
+            return Fail("the key path is deeper than " + std::to_string(kMaxKeyDepth) + " levels");
         }
-        bool created = false;
-        return &parent->Child(name, &created);
+        return true;
     }
 
-    // A quoted text starting at s[0] == '"'; `s` is left after the closing quote.
-    bool Quoted(std::string_view* s, std::u16string* out)
+    // A quoted text starting at s[0] == '"'; `s` is left after the closing
+    // quote. `out` receives the text when reading, and when checking a text
+    // that is not plain; `plain` tells whether it was (then `units` is its length).
+    bool Quoted(std::string_view* s, std::u16string* out, bool* plain, std::size_t* units)
     {
-        bool escaped = false;
+        std::size_t escapes = 0;
+        bool simple = true;
         std::size_t i = 1;
-        for (;; ++i) {
+        for (;;) {
+            i += PlainPrefix<'"', '\\'>(s->data() + i, s->size() - i);
             if (i >= s->size()) {
                 return Fail("a quoted text is not closed");
             }
@@ -204,13 +306,21 @@ private:
                 if (i + 1 >= s->size() || ((*s)[i + 1] != '\\' && (*s)[i + 1] != '"')) {
                     return Fail("only \\\\ and \\\" may follow a backslash in a quoted text");
                 }
-                escaped = true;
-                ++i;
+                ++escapes;
+                i += 2;
+                continue;
             }
+            simple = simple && c == '\t';
+            ++i;
         }
         std::string_view body = s->substr(1, i - 1);
         s->remove_prefix(i + 1);
-        if (escaped) {
+        *plain = simple;
+        *units = body.size() - escapes;
+        if (simple && Checking()) {
+            return true;
+        }
+        if (escapes > 0) {
             raw_.clear();
             for (std::size_t j = 0; j < body.size(); ++j) {
                 j += body[j] == '\\' ? 1 : 0;
@@ -224,27 +334,33 @@ private:
         return true;
     }
 
+    // A hex byte list; `bytes` is null when checking.
     bool HexBytes(std::string_view list, std::vector<BYTE>* bytes)
     {
-        std::string joined;
         std::string_view part = Trim(list);
-        while (!part.empty() && part.back() == '\\') {
-            joined.append(part.substr(0, part.size() - 1));
-            std::string_view next;
-            if (!NextLine(&next)) {
-                return Fail("a continued hex list ends the file");
+        std::string_view rest = part;
+        if (!part.empty() && part.back() == '\\') {
+            joined_.clear();
+            while (!part.empty() && part.back() == '\\') {
+                joined_.append(part.substr(0, part.size() - 1));
+                std::string_view next;
+                if (!NextLine(&next)) {
+                    return Fail("a continued hex list ends the file");
+                }
+                part = Trim(next);
             }
-            part = Trim(next);
+            joined_.append(part);
+            rest = Trim(joined_);
         }
-        joined.append(part);
-        std::string_view rest = Trim(joined);
         while (!rest.empty()) {
             const std::size_t comma = rest.find(',');
             std::uint32_t byte = 0;
             if (!ParseHex(Trim(rest.substr(0, comma)), 2, &byte)) {
                 return Fail("a hex list holds something other than hex byte pairs");
             }
-            bytes->push_back(static_cast<BYTE>(byte));
+            if (bytes) {
+                bytes->push_back(static_cast<BYTE>(byte));
+            }
             if (comma == std::string_view::npos) {
                 break;
             }
@@ -255,21 +371,26 @@ private:
 
     bool ValueLine(std::string_view line)
     {
-        if (!current_) {
+        if (Checking() && !inSection_) {
             return Fail("a value stands before the first section");
         }
         std::u16string name;
         std::string_view rest = line;
+        bool plain = false;
+        std::size_t units = 0;
         if (rest.front() == '@') {
             rest.remove_prefix(1);
         } else if (rest.front() == '"') {
-            if (!Quoted(&rest, &name)) {
+            if (!Quoted(&rest, &name, &plain, &units)) {
                 return false;
             }
-            if (name.empty() || !IsStorableName(name)) {
+            if (!plain) {
+                units = name.size();
+            }
+            if (units == 0 || (!plain && !IsStorableName(name))) {
                 return Fail("a value name is empty or unusable");
             }
-            if (name.size() > kMaxValueNameLength) {
+            if (units > kMaxValueNameLength) {
                 return Fail("a value name is longer than " + std::to_string(kMaxValueNameLength) + " characters");
             }
         } else {
@@ -284,26 +405,30 @@ private:
         std::vector<BYTE> bytes;
         if (!rest.empty() && rest.front() == '"') {
             std::u16string& text = quoted_;
-            if (!Quoted(&rest, &text)) {
+            if (!Quoted(&rest, &text, &plain, &units)) {
                 return false;
             }
             if (!Trim(rest).empty()) {
                 return Fail("unexpected text after a quoted value");
             }
-            text.push_back(u'\0');
-            bytes.resize(text.size() * sizeof(char16_t));
-            std::memcpy(bytes.data(), text.data(), bytes.size());
+            if (!Checking()) {
+                bytes.resize((text.size() + 1) * sizeof(char16_t));
+                std::memcpy(bytes.data(), text.data(), text.size() * sizeof(char16_t));
+                std::memset(bytes.data() + text.size() * sizeof(char16_t), 0, sizeof(char16_t));
+            }
         } else if (rest.substr(0, 6) == "dword:") {
             std::uint32_t v = 0;
             if (!ParseHex(rest.substr(6), 8, &v)) {
                 return Fail("a dword value needs 1 to 8 hex digits");
             }
             type = REG_DWORD;
-            bytes.resize(sizeof v);
-            std::memcpy(bytes.data(), &v, sizeof v);
+            if (!Checking()) {
+                bytes.resize(sizeof v);
+                std::memcpy(bytes.data(), &v, sizeof v);
+            }
         } else if (rest.substr(0, 4) == "hex:") {
             type = REG_BINARY;
-            if (!HexBytes(rest.substr(4), &bytes)) {
+            if (!HexBytes(rest.substr(4), Checking() ? nullptr : &bytes)) {
                 return false;
             }
         } else if (rest.substr(0, 4) == "hex(") {
@@ -311,29 +436,35 @@ private:
             if (close == std::string_view::npos || !ParseHex(rest.substr(4, close - 4), 8, &type)) {
                 return Fail("a hex(type) value needs a hex type number");
             }
-            if (!HexBytes(rest.substr(close + 2), &bytes)) {
+            if (!HexBytes(rest.substr(close + 2), Checking() ? nullptr : &bytes)) {
                 return false;
             }
         } else {
             return Fail("a value must be a quoted text, dword: or hex:");
         }
-        current_->SetValue(std::move(name), type, std::move(bytes));
+        if (!Checking()) {
+            current_->SetValue(std::move(name), type, std::move(bytes));
+        }
         return true;
     }
 
     std::string_view text_;
-    Tree* tree_;
-    std::string* problem_;
+    const char* origin_; // offsets count from here
+    Tree* tree_ = nullptr;
+    Source* source_ = nullptr; // null when reading
+    std::string* problem_ = nullptr;
     std::size_t pos_ = 0;
+    std::size_t lineStart_ = 0;
     int lineNumber_ = 0;
+    bool inSection_ = false;
+    std::string_view previousRootName_;
+    int previousRoot_ = -1;
     Key* current_ = nullptr;
     // Buffers reused from line to line.
     std::u16string name_;
     std::string raw_;
     std::u16string quoted_;
-    // The previous section's path and its keys, the root first.
-    std::string previous_;
-    std::vector<Key*> chain_;
+    std::string joined_;
 };
 
 void AppendQuoted(std::u16string_view text, std::string* out)
@@ -416,7 +547,7 @@ void AppendValue(const Value& value, std::string* out)
 void AppendSection(const std::string& path, const Key& key, std::string* out)
 {
     out->append("[").append(path).append("]\n");
-    for (const Value& value : key.values) {
+    for (const Value& value : key.values()) {
         AppendValue(value, out);
     }
     out->push_back('\n');
@@ -426,7 +557,7 @@ void AppendSection(const std::string& path, const Key& key, std::string* out)
 // its own stack, so a deep tree costs heap, not the thread's stack.
 void AppendRoot(const Key& root, std::string path, std::string* out)
 {
-    if (!root.values.empty()) {
+    if (!root.values().empty()) {
         AppendSection(path, root, out);
     }
     struct Level {
@@ -435,7 +566,7 @@ void AppendRoot(const Key& root, std::string path, std::string* out)
         std::size_t pathLength;
     };
     std::vector<Level> levels;
-    levels.push_back({root.children.begin(), root.children.end(), path.size()});
+    levels.push_back({root.children().begin(), root.children().end(), path.size()});
     std::string name;
     while (!levels.empty()) {
         Level& level = levels.back();
@@ -448,8 +579,8 @@ void AppendRoot(const Key& root, std::string path, std::string* out)
         nls::Utf16ToUtf8(childName, &name);
         path.append("\\").append(name);
         AppendSection(path, child, out);
-        if (!child.children.empty()) {
-            levels.push_back({child.children.begin(), child.children.end(), path.size()});
+        if (!child.children().empty()) {
+            levels.push_back({child.children().begin(), child.children().end(), path.size()});
         }
     }
 }
@@ -475,9 +606,20 @@ bool IsStorableName(std::u16string_view name) noexcept
     return true;
 }
 
-bool ParseRegistryText(std::string_view text, Tree* tree, std::string* problem)
+bool LoadRegistryText(FileBytes&& text, Tree* tree, std::string* problem)
 {
-    return Parser(text, tree, problem).Run();
+    auto source = std::make_unique<Source>();
+    source->text = std::move(text);
+    if (!Parser(source->text.view(), tree, source.get(), problem).Check()) {
+        return false;
+    }
+    tree->source = std::move(source);
+    return true;
+}
+
+void ReadSectionValues(std::string_view body, Key* key)
+{
+    Parser(body, key).Read();
 }
 
 std::string FormatRegistryText(const Tree& tree)

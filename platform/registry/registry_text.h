@@ -29,11 +29,16 @@ inline constexpr std::string_view kRegistryHeader = "Windows Registry Editor Ver
 // True when `name` can stand in the file as a key or value name.
 bool IsStorableName(std::u16string_view name) noexcept;
 
-// Reads `text` into `tree`. False, with `problem` saying which line is wrong
-// and how, for anything that is not a well-formed registry file. A file that
-// is empty or holds only white space is an empty registry. May throw
+// Checks `text` and makes it the source of `tree`, whose keys read their
+// sections on first use. False, with `problem` saying which line is wrong and
+// how, for anything that is not a well-formed registry file. A file that is
+// empty or holds only white space is an empty registry. May throw
 // std::bad_alloc.
-bool ParseRegistryText(std::string_view text, Tree* tree, std::string* problem);
+bool LoadRegistryText(FileBytes&& text, Tree* tree, std::string* problem);
+
+// Sets the values of the checked section body `body` in `key`. May throw
+// std::bad_alloc.
+void ReadSectionValues(std::string_view body, Key* key);
 
 // The file text of `tree`. May throw std::bad_alloc.
 std::string FormatRegistryText(const Tree& tree);

@@ -1,5 +1,8 @@
 #include "registry_tree.h"
 
+#include "nls/unicode.h"
+#include "registry_text.h"
+
 #include <algorithm>
 
 namespace corvane::registry {
@@ -37,116 +40,269 @@ int FoldCompare(std::u16string_view a, std::u16string_view b) noexcept
     return a.size() < b.size() ? -1 : 1;
 }
 
-Key::Key(Key&& other) noexcept : values(std::move(other.values)), children(std::move(other.children))
+Key::Key(Key&& other) noexcept
+    : values_(std::move(other.values_)), children_(std::move(other.children_)), source_(other.source_),
+      pending_(other.pending_), last_(other.last_), pulls_(other.pulls_)
 {
+    other.pending_ = kNoSection;
     other.Touched();
 }
 
 Key& Key::operator=(Key&& other) noexcept
 {
-    values = std::move(other.values);
-    children = std::move(other.children);
+    values_ = std::move(other.values_);
+    children_ = std::move(other.children_);
+    source_ = other.source_;
+    pending_ = other.pending_;
+    last_ = other.last_;
+    pulls_ = other.pulls_;
+    other.pending_ = kNoSection;
     Touched();
     other.Touched();
     return *this;
 }
 
-Key* Key::FindChild(std::u16string_view childName) noexcept
+void Key::Defer(Source* source, std::uint32_t section) noexcept
 {
-    auto it = children.find(childName);
-    return it == children.end() ? nullptr : &it->second;
+    source_ = source;
+    source->sections[section].next = kNoSection;
+    if (pending_ == kNoSection) {
+        pending_ = section;
+    } else {
+        source->sections[last_].next = section;
+    }
+    last_ = section;
 }
 
-const Key* Key::FindChild(std::u16string_view childName) const noexcept
+void Key::ExpandPending() const
 {
-    auto it = children.find(childName);
-    return it == children.end() ? nullptr : &it->second;
+    // The list is detached while it is read, so that the key's own lookups
+    // below do not read it again; what a failure left unread stays for the
+    // next use. Reading a section again sets the same values in the same
+    // order, and a child once made is found again.
+    std::uint32_t at = pending_;
+    pending_ = kNoSection;
+    auto* self = const_cast<Key*>(this);
+    try {
+        std::u16string name;
+        const std::string_view text = source_->text.view();
+        // Sections of one child mostly come one after another.
+        std::string_view previousName;
+        Key* previousChild = nullptr;
+        while (at != kNoSection) {
+            Section& section = source_->sections[at];
+            const std::uint32_t next = section.next;
+            if (section.path == section.pathEnd) {
+                ReadSectionValues(text.substr(section.body, section.bodyEnd - section.body), self);
+            } else {
+                const std::string_view rest = text.substr(section.path, section.pathEnd - section.path);
+                const std::size_t cut = rest.find('\\');
+                const std::string_view childName = rest.substr(0, cut);
+                if (!previousChild || childName != previousName) {
+                    nls::Utf8ToUtf16(childName, &name);
+                    bool created = false;
+                    previousChild = &self->ChildOf(name, &created);
+                    previousName = childName;
+                }
+                section.path = cut == std::string_view::npos ? section.pathEnd : section.path + cut + 1;
+                previousChild->Defer(source_, at);
+            }
+            at = next;
+        }
+    } catch (...) {
+        pending_ = at;
+        throw;
+    }
+    last_ = kNoSection;
+}
+
+namespace {
+
+constexpr std::uint32_t kMaxPulls = 4;
+
+// Whether the file's name `bytes` is `name`, folding A-Z; `ascii` tells
+// whether `name` is ASCII only.
+bool SameName(std::string_view bytes, std::u16string_view name, bool ascii, std::u16string* scratch)
+{
+    if (bytes.size() == name.size()) {
+        std::size_t i = 0;
+        while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80 &&
+               Fold(static_cast<char16_t>(bytes[i])) == Fold(name[i])) {
+            ++i;
+        }
+        if (i == bytes.size()) {
+            return true;
+        }
+        if (static_cast<unsigned char>(bytes[i]) < 0x80 && name[i] < 0x80) {
+            return false;
+        }
+    }
+    // An ASCII name is only ever the same ASCII bytes.
+    if (ascii) {
+        return false;
+    }
+    nls::Utf8ToUtf16(bytes, scratch);
+    return FoldEqual(*scratch, name);
+}
+
+} // namespace
+
+Key* Key::PullChild(std::u16string_view childName) const
+{
+    ++pulls_;
+    const std::string_view text = source_->text.view();
+    std::u16string scratch;
+    bool ascii = true;
+    for (const char16_t c : childName) {
+        ascii = ascii && c < 0x80;
+    }
+    Key* child = nullptr;
+    std::uint32_t before = kNoSection;
+    for (std::uint32_t at = pending_; at != kNoSection;) {
+        Section& section = source_->sections[at];
+        const std::uint32_t next = section.next;
+        if (section.path != section.pathEnd) {
+            const std::string_view rest = text.substr(section.path, section.pathEnd - section.path);
+            // An ASCII name is as long as its bytes: most sections are told apart without a search.
+            const bool fits =
+                rest.size() == childName.size() || (rest.size() > childName.size() && rest[childName.size()] == '\\');
+            std::size_t cut = fits ? childName.size() : std::string_view::npos;
+            bool same = fits && SameName(rest.substr(0, cut), childName, ascii, &scratch);
+            if (!fits && !ascii) {
+                cut = rest.find('\\');
+                same = SameName(rest.substr(0, cut), childName, ascii, &scratch);
+            }
+            if (same) {
+                if (!child) {
+                    // Named as the file spells it.
+                    nls::Utf8ToUtf16(rest.substr(0, cut), &scratch);
+                    bool created = false;
+                    child = &const_cast<Key*>(this)->ChildOf(scratch, &created);
+                }
+                // Moved from this key's list to the child's.
+                if (before == kNoSection) {
+                    pending_ = next;
+                } else {
+                    source_->sections[before].next = next;
+                }
+                if (last_ == at) {
+                    last_ = before;
+                }
+                section.path = cut >= rest.size() ? section.pathEnd : section.path + cut + 1;
+                child->Defer(source_, at);
+                at = next;
+                continue;
+            }
+        }
+        before = at;
+        at = next;
+    }
+    return child;
+}
+
+Key* Key::Lookup(std::u16string_view childName) const
+{
+    auto it = children_.find(childName);
+    if (it != children_.end()) {
+        return &it->second;
+    }
+    if (pending_ == kNoSection) {
+        return nullptr;
+    }
+    if (pulls_ < kMaxPulls) {
+        return PullChild(childName);
+    }
+    Expand();
+    it = children_.find(childName);
+    return it == children_.end() ? nullptr : &it->second;
+}
+
+Key* Key::FindChild(std::u16string_view childName)
+{
+    return Lookup(childName);
+}
+
+const Key* Key::FindChild(std::u16string_view childName) const
+{
+    return Lookup(childName);
 }
 
 Key& Key::Child(std::u16string_view childName, bool* created)
 {
+    Expand();
+    return ChildOf(childName, created);
+}
+
+Key& Key::ChildOf(std::u16string_view childName, bool* created)
+{
     // Files list keys in order: a name after the last child goes at the end
     // without a search.
-    if (children.empty() || FoldCompare(children.rbegin()->first, childName) < 0) {
-        auto added = children.try_emplace(children.end(), std::u16string(childName));
+    if (children_.empty() || FoldCompare(children_.rbegin()->first, childName) < 0) {
+        auto added = children_.try_emplace(children_.end(), std::u16string(childName));
         Touched();
         *created = true;
         return added->second;
     }
-    auto it = children.lower_bound(childName);
-    if (it != children.end() && FoldEqual(it->first, childName)) {
+    auto it = children_.lower_bound(childName);
+    if (it != children_.end() && FoldEqual(it->first, childName)) {
         *created = false;
         return it->second;
     }
-    it = children.try_emplace(it, std::u16string(childName));
+    it = children_.try_emplace(it, std::u16string(childName));
     Touched();
     *created = true;
     return it->second;
 }
 
-Children::node_type Key::ExtractChild(std::u16string_view childName) noexcept
+Children::node_type Key::ExtractChild(std::u16string_view childName)
 {
-    auto it = children.find(childName);
-    if (it == children.end()) {
+    Expand();
+    auto it = children_.find(childName);
+    if (it == children_.end()) {
         return {};
     }
     Touched();
-    return children.extract(it);
+    return children_.extract(it);
 }
 
-void Key::EraseChild(Children::iterator child) noexcept
+void Key::TakeAll(Children* taken, std::vector<Value>* takenValues)
 {
+    Expand();
     Touched();
-    children.erase(child);
+    *taken = std::move(children_);
+    *takenValues = std::move(values_);
+    children_.clear();
+    values_.clear();
 }
 
-void Key::InsertChild(Children::node_type&& node) noexcept
+const std::u16string* Key::ChildName(std::size_t index) const
 {
-    Touched();
-    children.insert(std::move(node));
-}
-
-void Key::TakeAll(Children* taken, std::vector<Value>* takenValues) noexcept
-{
-    Touched();
-    *taken = std::move(children);
-    *takenValues = std::move(values);
-    children.clear();
-    values.clear();
-}
-
-void Key::PutAll(Children&& restored, std::vector<Value>&& restoredValues) noexcept
-{
-    Touched();
-    children = std::move(restored);
-    values = std::move(restoredValues);
-}
-
-const std::u16string* Key::ChildName(std::size_t index) const noexcept
-{
-    if (index >= children.size()) {
+    Expand();
+    if (index >= children_.size()) {
         return nullptr;
     }
     if (cursorValid_ && index == cursorIndex_ + 1) {
         ++cursor_;
     } else if (!cursorValid_ || index != cursorIndex_) {
-        cursor_ = std::next(children.begin(), static_cast<std::ptrdiff_t>(index));
+        cursor_ = std::next(children_.begin(), static_cast<std::ptrdiff_t>(index));
     }
     cursorIndex_ = index;
     cursorValid_ = true;
     return &cursor_->first;
 }
 
-Value* Key::FindValue(std::u16string_view valueName) noexcept
+Value* Key::FindValue(std::u16string_view valueName)
 {
-    auto it = FindValueIn(values, valueName);
-    return it == values.end() ? nullptr : &*it;
+    Expand();
+    auto it = FindValueIn(values_, valueName);
+    return it == values_.end() ? nullptr : &*it;
 }
 
-const Value* Key::FindValue(std::u16string_view valueName) const noexcept
+const Value* Key::FindValue(std::u16string_view valueName) const
 {
-    auto it = FindValueIn(values, valueName);
-    return it == values.end() ? nullptr : &*it;
+    Expand();
+    auto it = FindValueIn(values_, valueName);
+    return it == values_.end() ? nullptr : &*it;
 }
 
 void Key::SetValue(std::u16string_view valueName, DWORD type, const BYTE* data, std::size_t size)
@@ -157,7 +313,7 @@ void Key::SetValue(std::u16string_view valueName, DWORD type, const BYTE* data, 
         existing->data = std::move(bytes);
         return;
     }
-    values.push_back(Value{std::u16string(valueName), type, std::move(bytes)});
+    values_.push_back(Value{std::u16string(valueName), type, std::move(bytes)});
 }
 
 void Key::SetValue(std::u16string&& valueName, DWORD type, std::vector<BYTE>&& data)
@@ -167,16 +323,17 @@ void Key::SetValue(std::u16string&& valueName, DWORD type, std::vector<BYTE>&& d
         existing->data = std::move(data);
         return;
     }
-    values.push_back(Value{std::move(valueName), type, std::move(data)});
+    values_.push_back(Value{std::move(valueName), type, std::move(data)});
 }
 
-bool Key::RemoveValue(std::u16string_view valueName) noexcept
+bool Key::RemoveValue(std::u16string_view valueName)
 {
-    auto it = FindValueIn(values, valueName);
-    if (it == values.end()) {
+    Expand();
+    auto it = FindValueIn(values_, valueName);
+    if (it == values_.end()) {
         return false;
     }
-    values.erase(it);
+    values_.erase(it);
     return true;
 }
 

@@ -3,11 +3,15 @@
 // Member functions may throw std::bad_alloc; the API boundary catches it.
 #pragma once
 
+#include "registry_file.h"
+
 #include <corvane/platform/types.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +42,26 @@ struct Value {
     std::vector<BYTE> data;
 };
 
+// One section of a loaded file not yet read into the tree: byte offsets into
+// the file's text. A key's sections form a list in file order, so that a
+// section's values arrive in the order the file sets them.
+struct Section {
+    std::size_t path;    // the names below the key that holds the section, up to pathEnd
+    std::size_t pathEnd; // the header's closing ']'
+    std::size_t body;    // the section's first line after its header
+    std::size_t bodyEnd; // where the next section begins
+    std::uint32_t next;  // the key's next section
+};
+inline constexpr std::uint32_t kNoSection = 0xFFFFFFFFu;
+
+// A checked file and the sections the tree has not read yet. Keys read their
+// sections on first use, so a load costs one pass over the text and only
+// the keys a process looks at are ever built.
+struct Source {
+    FileBytes text;
+    std::vector<Section> sections;
+};
+
 struct Key;
 // Children by name: lookup and insertion stay logarithmic whatever order
 // the keys arrive in, and a node keeps its address while it lives, which
@@ -45,39 +69,86 @@ struct Key;
 using Children = std::map<std::u16string, Key, FoldLess>;
 
 struct Key {
-    std::vector<Value> values; // in the order they were first set
-    Children children;
-
     Key() = default;
     Key(Key&& other) noexcept;
     Key& operator=(Key&& other) noexcept;
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
 
-    Key* FindChild(std::u16string_view childName) noexcept;
-    const Key* FindChild(std::u16string_view childName) const noexcept;
+    // The values in the order they were first set, and the children; the
+    // key's sections of the file are read first. May throw std::bad_alloc.
+    std::vector<Value>& values()
+    {
+        Expand();
+        return values_;
+    }
+    const std::vector<Value>& values() const
+    {
+        Expand();
+        return values_;
+    }
+    Children& children()
+    {
+        Expand();
+        return children_;
+    }
+    const Children& children() const
+    {
+        Expand();
+        return children_;
+    }
+
+    Key* FindChild(std::u16string_view childName);
+    const Key* FindChild(std::u16string_view childName) const;
     // The child named `childName`, created when missing; `created` tells which.
     Key& Child(std::u16string_view childName, bool* created);
     // The child's node taken out of the tree, empty when there is none.
-    Children::node_type ExtractChild(std::u16string_view childName) noexcept;
-    void EraseChild(Children::iterator child) noexcept;
-    void InsertChild(Children::node_type&& node) noexcept;
+    Children::node_type ExtractChild(std::u16string_view childName);
     // The children and values, moved out.
-    void TakeAll(Children* children, std::vector<Value>* values) noexcept;
-    void PutAll(Children&& children, std::vector<Value>&& values) noexcept;
+    void TakeAll(Children* children, std::vector<Value>* values);
 
     // The name of the child at `index` in enumeration order, or null. Walking
     // the indexes in order costs constant time per step.
-    const std::u16string* ChildName(std::size_t index) const noexcept;
+    const std::u16string* ChildName(std::size_t index) const;
 
-    Value* FindValue(std::u16string_view valueName) noexcept;
-    const Value* FindValue(std::u16string_view valueName) const noexcept;
+    Value* FindValue(std::u16string_view valueName);
+    const Value* FindValue(std::u16string_view valueName) const;
     void SetValue(std::u16string_view valueName, DWORD type, const BYTE* data, std::size_t size);
     void SetValue(std::u16string&& valueName, DWORD type, std::vector<BYTE>&& data);
-    bool RemoveValue(std::u16string_view valueName) noexcept;
+    bool RemoveValue(std::u16string_view valueName);
+
+    // Adds a section of `source` to those the key reads on first use.
+    void Defer(Source* source, std::uint32_t section) noexcept;
 
 private:
+    // Undoing a batch touches only keys its changes already read, and must
+    // not allocate: the journal reaches the members directly.
+    friend class Journal;
+
     void Touched() const noexcept { cursorValid_ = false; }
+    void Expand() const
+    {
+        if (pending_ != kNoSection) {
+            ExpandPending();
+        }
+    }
+    void ExpandPending() const;
+    // The child `childName` of a key not read yet, made from its sections
+    // alone; null when the file has none.
+    Key* PullChild(std::u16string_view childName) const;
+    Key* Lookup(std::u16string_view childName) const;
+    // Child without reading the key's sections first.
+    Key& ChildOf(std::u16string_view childName, bool* created);
+
+    // Filled from the file on first use, under the store's mutex.
+    mutable std::vector<Value> values_;
+    mutable Children children_;
+    mutable Source* source_ = nullptr;
+    mutable std::uint32_t pending_ = kNoSection; // the first section still to read
+    mutable std::uint32_t last_ = kNoSection;
+    // Lookups answered from the sections alone; a few, then the key is read
+    // whole, so that lookups stay linear in all.
+    mutable std::uint32_t pulls_ = 0;
 
     // Where the last ChildName call stood; reads run under the store's mutex.
     mutable Children::const_iterator cursor_;
@@ -104,6 +175,7 @@ int FindRoot(std::u16string_view name) noexcept;
 
 struct Tree {
     std::array<Key, kRoots.size()> roots;
+    std::unique_ptr<Source> source; // what the roots have not read yet
 };
 
 } // namespace corvane::registry

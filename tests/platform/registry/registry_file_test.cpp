@@ -387,6 +387,45 @@ TEST_F(RegistryFile, ANestedRollbackUndoesEveryKindOfChange)
     EXPECT_EQ(FileText(), before + "[HKEY_CLASSES_ROOT\\Zz]\n@=\"later\"\n\n");
 }
 
+// Keys are read from the file when first used, a lookup may take one child
+// out of a key's sections before the rest; whatever the order of use, every
+// answer is that of the whole file.
+TEST_F(RegistryFile, KeysReadOnFirstUseAnswerAsTheWholeFile)
+{
+    WriteFile("Windows Registry Editor Version 5.00\n"
+              "[HKEY_CLASSES_ROOT\\CLSID\\{B}\\InprocServer32]\n@=\"b.so\"\n"
+              "[HKEY_CLASSES_ROOT\\CLSID\\{A}]\n@=\"a\"\n"
+              "[HKEY_CLASSES_ROOT\\Clsid\\{b}]\n@=\"class b\"\n"
+              "[HKEY_CLASSES_ROOT\\CLSID\\\xC3\x9Cn\xC3\xAF]\n@=\"u\"\n"
+              "[HKEY_CLASSES_ROOT\\CLSID\\{A}]\n\"Second\"=\"2\"\n@=\"a again\"\n"
+              "[HKEY_CLASSES_ROOT\\CLSID\\{C}\\X\\Y]\n"
+              "[HKEY_CLASSES_ROOT\\CLSID\\{D}]\n[HKEY_CLASSES_ROOT\\CLSID\\{E}]\n"
+              "[HKEY_CLASSES_ROOT\\CLSID\\{AB}]\n@=\"ab\"\n");
+    const std::set<std::u16string> children = {u"{A}", u"{AB}", u"{B}", u"{C}", u"{D}", u"{E}", u"\u00DCn\u00EF"};
+    const auto lookups = [] {
+        EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"clsid\\{b}\\inprocserver32"), u"b.so");
+        EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"CLSID\\{B}"), u"class b");
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\{Z}"));
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\\u00FCn\u00EF")); // only A-Z fold
+        EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"CLSID\\\u00DCN\u00EF"), u"u");
+        EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"CLSID\\{a}"), u"a again");
+        EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"CLSID\\{A}", u"Second"), u"2");
+        EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\{C}\\X\\Y"));
+        EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"CLSID\\{AB}"), u"ab");
+    };
+    // Lookups before the enumeration, then after it.
+    lookups();
+    EXPECT_EQ(test::SubKeys(u"CLSID"), children);
+    EXPECT_EQ(test::SubKeys(u""), (std::set<std::u16string>{u"CLSID"}));
+    ReplaceWithCopy(RegistryPath());
+    EXPECT_EQ(test::SubKeys(u"CLSID"), children);
+    lookups();
+    // The values of a key set in two sections keep the order they were first set in.
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Z", nullptr, u"z"), ERROR_SUCCESS);
+    EXPECT_NE(FileText().find("[HKEY_CLASSES_ROOT\\CLSID\\{A}]\n@=\"a again\"\n\"Second\"=\"2\"\n\n"),
+              std::string::npos);
+}
+
 TEST_F(RegistryFile, ReadsDoNotParseAnUnchangedFileAgain)
 {
     ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"A", nullptr, u"v"), ERROR_SUCCESS);

@@ -230,6 +230,46 @@ TEST_F(StdAllocationFailure, ReadingAScriptFileClosesItAgain)
     std::filesystem::remove(script);
 }
 
+// Keys are read from the file on first use, inside a call that may run out
+// of memory: the call reports it, and the next one answers from the whole
+// file, whichever allocation failed and however much had been read by then.
+TEST_F(StdAllocationFailure, AKeyReadOnFirstUseIsWholeAfterRunningOutOfMemory)
+{
+    WriteFile("Windows Registry Editor Version 5.00\n"
+              "[HKEY_CLASSES_ROOT\\CLSID\\{A}\\Server]\n\"Model\"=\"Both\"\n"
+              "[HKEY_CLASSES_ROOT\\CLSID\\{B}]\n@=\"b\"\n"
+              "[HKEY_CLASSES_ROOT\\CLSID\\{A}\\Server]\n\"Model\"=\"Apartment\"\n\"Path\"=\"a.so\"\n");
+    const std::string path = RegistryPath();
+    // Raw calls only while allocations fail: the test's own strings could not be made.
+    const auto model = [](char16_t* text, DWORD capacity) {
+        RegKey key;
+        LONG r = RegOpenKeyExW(HKEY_CLASSES_ROOT, u"clsid\\{a}\\server", 0, KEY_READ, key.Out());
+        DWORD size = capacity;
+        if (r == ERROR_SUCCESS) {
+            r = RegQueryValueExW(key.get(), u"Model", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+        }
+        return r;
+    };
+    for (long n = 1;; ++n) {
+        // A copy under a new inode: the store reads the file again.
+        std::filesystem::copy_file(path, path + ".copy");
+        std::filesystem::rename(path + ".copy", path);
+        char16_t text[32] = {};
+        g_failed = false;
+        g_countdown = n;
+        const LONG read = model(text, sizeof text);
+        g_countdown = 0;
+        EXPECT_EQ(read, g_failed ? ERROR_OUTOFMEMORY : ERROR_SUCCESS) << "allocation " << n << " failed";
+        EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"CLSID\\{A}\\Server", u"Model"), u"Apartment") << n;
+        EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, u"CLSID\\{A}\\Server", u"Path"), u"a.so") << n;
+        EXPECT_EQ(test::SubKeys(u"CLSID"), (std::set<std::u16string>{u"{A}", u"{B}"})) << n;
+        if (!g_failed) {
+            EXPECT_EQ(std::u16string(text), u"Apartment");
+            break;
+        }
+    }
+}
+
 // The list of loaded servers grows on its first record in the process only,
 // so this runs before any other activation of this executable.
 TEST_F(StdAllocationFailure, ActivationUnloadsAServerItCouldNotRecord)
