@@ -1,8 +1,10 @@
-// Helpers of the property-class tests: creating an object as the server's
-// class table does, and reading its values and attributes.
+// Helpers of the property-class tests: creating an object through the
+// server's own creation path, and reading its values and attributes.
 #pragma once
 
 #include "core/object/property_object.h"
+#include "server/class_table.h"
+#include "server/instance_creation.h"
 #include "tests/support/allocation_checked_test.h"
 #include "tests/support/fake_host.h"
 
@@ -11,7 +13,6 @@
 #include <corvane/platform/variant.h>
 
 #include <gtest/gtest.h>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace corvane::properties::classtest {
 // {5B0C1C7E-3F7A-4E61-9D35-2A8E44C0B901}
 inline constexpr IID kTestMarkerIid = {0x5B0C1C7E, 0x3F7A, 0x4E61, {0x9D, 0x35, 0x2A, 0x8E, 0x44, 0xC0, 0xB9, 0x01}};
 
-using ConstructFunction = core::PropertyObject* (*)() noexcept;
+using server::ConstructFunction;
 
 // The name of a parameterised test's case: the `name` of its parameter.
 template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Case>& info)
@@ -31,21 +32,27 @@ template <typename Case> std::string CaseName(const ::testing::TestParamInfo<Cas
 
 template <typename T> core::PropertyObject* Construct() noexcept
 {
-    return new (std::nothrow) T();
+    return server::ConstructProperty<T>();
 }
 
-// A new object holding one reference, or null (with a test failure).
+// The identity the tests give every class: only its marker interface matters.
+inline constexpr server::ClassIdentity kTestClass{
+    .className = "TestClass",
+    .keyName = "",
+    .clsid = GUID_NULL,
+    .progId = "",
+    .scriptId = 0,
+    .interfaceName = "ITestClass",
+    .iid = kTestMarkerIid,
+};
+
+// A new object holding one reference, made as the server makes an instance
+// of a class-table row (or null, with a test failure).
 inline ComPtr<IHaxMloProperty> CreateProperty(ConstructFunction construct)
 {
-    core::PropertyObject* object = construct();
-    if (object == nullptr) {
-        ADD_FAILURE() << "construction failed";
-        return {};
-    }
-    EXPECT_EQ(object->ConstructionResult(), S_OK);
-    object->SetMarkerInterface(kTestMarkerIid);
+    const server::ClassRow row{&kTestClass, construct};
     ComPtr<IHaxMloProperty> property;
-    EXPECT_EQ(object->InternalQueryInterface(IID_IHaxMloProperty, property.OutVoid()), S_OK);
+    EXPECT_EQ(server::CreateClassInstance(row, nullptr, IID_IHaxMloProperty, property.OutVoid()), S_OK);
     return property;
 }
 

@@ -66,13 +66,13 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
     }
 }
 
-// Every other script is the first with its ProgID, description and CLSID.
-std::string ExpectedScript(const ClassIdentity& row)
+// Every other script is the first with its ProgID, class name and CLSID.
+std::string ExpectedScript(const std::string& progId, const std::string& className, const std::string& clsid)
 {
     std::string script = kFirstScript;
-    ReplaceAll(script, "{6ED32452-7160-4448-B1FB-10F12841C105}", tlb::FormatGuid(row.clsid));
-    ReplaceAll(script, "CorvaneNameProperty Class", std::string(row.className) + " Class");
-    ReplaceAll(script, "CorvaneProperties.CorvaneNameProperty", std::string(row.progId));
+    ReplaceAll(script, "{6ED32452-7160-4448-B1FB-10F12841C105}", clsid);
+    ReplaceAll(script, "CorvaneNameProperty Class", className + " Class");
+    ReplaceAll(script, "CorvaneProperties.CorvaneNameProperty", progId);
     return script;
 }
 
@@ -81,11 +81,34 @@ TEST(ModuleResources, FirstScriptIsTheTemplateInFull)
     EXPECT_EQ(ReadResource("REGISTRY", 102), kFirstScript);
 }
 
+// A few rows written out, the irregular ones among them.
+TEST(ModuleResources, ScriptsOfRowsAsWritten)
+{
+    const struct {
+        UINT id;
+        const char* progId;
+        const char* className;
+        const char* clsid;
+    } rows[] = {
+        {107, "CorvaneProperties.CorvaneIpAddressProperty", "CorvaneIpAddressProperty",
+         "{09DD9260-DE87-4F98-BBC3-DFF42F612698}"},
+        {139, "CorvaneDriverFramework.ProtocolName", "ProtocolName", "{F5DFAC08-49D5-4A95-AA47-0448FF7CAA7E}"},
+        {143, "CorvaneProperties.CorvaneConnectTimeout", "CorvaneConnectTimeoutProperty",
+         "{5B8BC4DA-D49F-41FE-A3F9-E8F1701416DB}"},
+        {151, "CorvaneDriverFramework.WriteTypePropert", "WriteTypeProperty", "{71FA820F-894C-4573-A92F-013E39F2CB11}"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ReadResource("REGISTRY", row.id), ExpectedScript(row.progId, row.className, row.clsid)) << row.id;
+    }
+}
+
 TEST(ModuleResources, EveryRowHasItsScript)
 {
     for (const ClassIdentity* row : v2::kClasses) {
         SCOPED_TRACE(row->className);
-        EXPECT_EQ(ReadResource("REGISTRY", row->scriptId), ExpectedScript(*row));
+        EXPECT_EQ(ReadResource("REGISTRY", row->scriptId),
+                  ExpectedScript(std::string(row->progId), std::string(row->className),
+                                 corvane::test::Narrow(corvane::test::GuidText(row->clsid))));
     }
 }
 
