@@ -4,30 +4,12 @@
 
 #include "server/module_state.h"
 
+#include <corvane/platform/fixed_text.h>
+
 #include <cstddef>
 #include <string_view>
 
 namespace corvane::server {
-
-// A terminated wide text of at most N - 1 characters in a fixed buffer.
-template <std::size_t N> struct FixedText {
-    OLECHAR text[N] = {};
-    std::size_t length = 0;
-
-    // False (text unchanged) when `part` does not fit.
-    bool Append(std::u16string_view part) noexcept
-    {
-        if (part.size() >= N - length) {
-            return false;
-        }
-        for (const OLECHAR c : part) {
-            text[length++] = c;
-        }
-        text[length] = u'\0';
-        return true;
-    }
-    std::u16string_view view() const noexcept { return {text, length}; }
-};
 
 // The module path with every apostrophe written twice, as a registry
 // script's quoted text needs it.

@@ -25,7 +25,7 @@ HRESULT RunClassScript(const ClassIdentity& identity, ScriptMode mode) noexcept
         return E_FAIL;
     }
     const ScriptPathText replacement = DoubleApostrophes(path);
-    CORVANE_RETURN_IF_FAILED(registrar->AddReplacement(u"Module", replacement.text));
+    CORVANE_RETURN_IF_FAILED(registrar->AddReplacement(u"Module", replacement.c_str()));
     return mode == ScriptMode::Register ? registrar->ResourceRegister(path, identity.scriptId, u"REGISTRY")
                                         : registrar->ResourceUnregister(path, identity.scriptId, u"REGISTRY");
 }
@@ -41,11 +41,11 @@ HRESULT LoadModuleTypeLibrary(ComPtr<ITypeLib>& library, TypeLibraryPathText& lo
     }
     loadedFrom = {};
     loadedFrom.Append(std::u16string_view(path, length));
-    if (Succeeded(LoadTypeLib(loadedFrom.text, library.Out()))) {
+    if (Succeeded(LoadTypeLib(loadedFrom.c_str(), library.Out()))) {
         return S_OK;
     }
     loadedFrom = TypeLibraryFilePath(loadedFrom.view());
-    return LoadTypeLib(loadedFrom.text, library.Out());
+    return LoadTypeLib(loadedFrom.c_str(), library.Out());
 }
 
 HRESULT RegisterModuleTypeLibrary() noexcept
@@ -55,7 +55,7 @@ HRESULT RegisterModuleTypeLibrary() noexcept
     CORVANE_RETURN_IF_FAILED(LoadModuleTypeLibrary(library, path));
     TypeLibraryPathText helpDirectory;
     helpDirectory.Append(DirectoryPart(path.view()));
-    return RegisterTypeLib(library.get(), path.text, helpDirectory.text);
+    return RegisterTypeLib(library.get(), path.c_str(), helpDirectory.c_str());
 }
 
 using FileNameText = FixedText<kModulePathCapacity>;
@@ -72,12 +72,12 @@ bool SetServerPath(const ClassIdentity& identity, const FileNameText& fileName) 
     keyName.Append(clsid);
     keyName.Append(u"\\InProcServer32");
     RegKey key;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, keyName.text, 0, KEY_ALL_ACCESS, key.Out()) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, keyName.c_str(), 0, KEY_ALL_ACCESS, key.Out()) != ERROR_SUCCESS) {
         return false;
     }
     // A string value's size counts its terminator.
-    const auto size = static_cast<DWORD>((fileName.length + 1) * sizeof(OLECHAR));
-    return RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(fileName.text), size) ==
+    const auto size = static_cast<DWORD>((fileName.size() + 1) * sizeof(OLECHAR));
+    return RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(fileName.c_str()), size) ==
            ERROR_SUCCESS;
 }
 
@@ -91,7 +91,7 @@ HRESULT RewriteServerPaths(std::span<const ClassRow> rows) noexcept
         return E_FAIL;
     }
     FileNameText fileName;
-    if (!fileName.Append(FileNamePart(std::u16string_view(path, length))) || fileName.length == 0) {
+    if (!fileName.Append(FileNamePart(std::u16string_view(path, length))) || fileName.size() == 0) {
         return E_FAIL;
     }
     for (const ClassRow& row : rows) {

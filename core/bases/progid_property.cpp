@@ -52,13 +52,11 @@ HRESULT ProgIdProperty::NormalizeProgId(const OLECHAR* progId, BSTR* normalized)
         suffix.Append(u".");
         suffix.AppendDecimal(kProgIdVersion);
     }
-    const std::u16string_view tail = suffix.view();
-    BSTR copy = SysAllocStringLen(nullptr, static_cast<UINT>(text.size() + tail.size()));
-    if (!copy) {
+    Bstr copy = Bstr::Concat({text, suffix.view()});
+    if (!copy.ok()) {
         return E_OUTOFMEMORY;
     }
-    tail.copy(copy + text.copy(copy, text.size()), tail.size());
-    *normalized = copy;
+    *normalized = copy.Detach();
     return S_OK;
 }
 

@@ -6,7 +6,6 @@
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/nls.h>
 
-#include <limits>
 #include <string_view>
 
 namespace corvane::core {
@@ -61,21 +60,11 @@ HRESULT PropertyObject::GetAssignmentText(BSTR* text) noexcept
 
     // KeyName="value"
     const std::u16string_view key = BstrView(KeyName.vt == VT_BSTR ? KeyName.bstrVal : nullptr);
-    constexpr std::size_t kPunctuation = 3;
-    if (key.size() > std::numeric_limits<UINT>::max() / 2 - kPunctuation - value.size()) {
+    Bstr joined = Bstr::Concat({key, u"=\"", value, u"\""});
+    if (!joined.ok()) {
         return E_OUTOFMEMORY;
     }
-    const auto length = static_cast<UINT>(key.size() + value.size() + kPunctuation);
-    BSTR joined = SysAllocStringLen(nullptr, length);
-    if (!joined) {
-        return E_OUTOFMEMORY;
-    }
-    OLECHAR* at = joined + key.copy(joined, key.size());
-    *at++ = u'=';
-    *at++ = u'"';
-    at += value.copy(at, value.size());
-    *at = u'"';
-    *text = joined;
+    *text = joined.Detach();
     return S_OK;
 }
 

@@ -3,6 +3,7 @@
 #include "core/text/bstr_text.h"
 
 #include <corvane/platform/alloc.h>
+#include <corvane/platform/bstr.h>
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/nls.h>
 
@@ -423,28 +424,6 @@ HRESULT FormatVariantText(const VARIANT& value, BSTR* text) noexcept
     return buffer.ToBstr(text);
 }
 
-template <typename Char> void TextBuffer::AppendChars(std::basic_string_view<Char> text) noexcept
-{
-    if (overflowed_ || text.size() > kCapacity - size_) {
-        overflowed_ = true;
-        return;
-    }
-    for (const Char c : text) {
-        text_[size_++] = static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(c));
-    }
-    text_[size_] = u'\0';
-}
-
-void TextBuffer::Append(std::u16string_view text) noexcept
-{
-    AppendChars(text);
-}
-
-void TextBuffer::AppendAscii(std::string_view text) noexcept
-{
-    AppendChars(text);
-}
-
 void TextBuffer::AppendDecimal(LONGLONG value, int minDigits) noexcept
 {
     char digits[24];
@@ -452,9 +431,9 @@ void TextBuffer::AppendDecimal(LONGLONG value, int minDigits) noexcept
     static_cast<void>(error);
     const auto length = static_cast<int>(end - digits);
     for (int pad = length; pad < minDigits; ++pad) {
-        AppendAscii("0");
+        Append(std::string_view("0"));
     }
-    AppendAscii(std::string_view(digits, static_cast<std::size_t>(length)));
+    Append(std::string_view(digits, static_cast<std::size_t>(length)));
 }
 
 void TextBuffer::AppendFixed(double value) noexcept
@@ -463,22 +442,22 @@ void TextBuffer::AppendFixed(double value) noexcept
     char digits[std::numeric_limits<double>::max_exponent10 + 16];
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
     if (error != std::errc()) {
-        overflowed_ = true;
+        MarkOverflowed();
         return;
     }
-    AppendAscii(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 HRESULT TextBuffer::ToBstr(BSTR* out) const noexcept
 {
-    if (overflowed_) {
+    if (overflowed()) {
         return E_FAIL;
     }
-    BSTR text = SysAllocStringLen(text_, static_cast<UINT>(size_));
-    if (!text) {
+    Bstr text = Bstr::Copy(view());
+    if (!text.ok()) {
         return E_OUTOFMEMORY;
     }
-    *out = text;
+    *out = text.Detach();
     return S_OK;
 }
 

@@ -3,6 +3,7 @@
 // fixed-size formatting buffer that every rendered value text goes through.
 #pragma once
 
+#include <corvane/platform/fixed_text.h>
 #include <corvane/platform/oleauto.h>
 
 #include <cstddef>
@@ -76,33 +77,20 @@ HRESULT FormatVariantText(const VARIANT& value, TextBuffer& buffer) noexcept;
 
 // A formatting buffer of 260 wide characters: 259 characters and the
 // terminator. Every append that would not fit marks the buffer overflowed.
-class TextBuffer {
+class TextBuffer : public FixedText<260> {
 public:
-    static constexpr std::size_t kCapacity = 259;
-
     TextBuffer() noexcept = default;
     TextBuffer(const TextBuffer&) = delete;
     TextBuffer& operator=(const TextBuffer&) = delete;
 
-    void Append(std::u16string_view text) noexcept;
     // "%d"/"%u": decimal digits, at least `minDigits` (zero-padded, as "%02u").
     void AppendDecimal(LONGLONG value, int minDigits = 1) noexcept;
     // "%f": fixed notation with six decimals.
     void AppendFixed(double value) noexcept;
 
-    bool overflowed() const noexcept { return overflowed_; }
-    std::u16string_view view() const noexcept { return {text_, size_}; }
+    bool overflowed() const noexcept { return !ok(); }
     // A new BSTR with the text: E_FAIL after an overflow, E_OUTOFMEMORY.
     HRESULT ToBstr(BSTR* out) const noexcept;
-
-private:
-    // Appends wide or ASCII characters, or marks the overflow.
-    template <typename Char> void AppendChars(std::basic_string_view<Char> text) noexcept;
-    void AppendAscii(std::string_view text) noexcept;
-
-    char16_t text_[kCapacity + 1] = {};
-    std::size_t size_ = 0;
-    bool overflowed_ = false;
 };
 
 } // namespace corvane::core

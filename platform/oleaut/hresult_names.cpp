@@ -70,7 +70,8 @@ constexpr NamedCode kNamedCodes[] = {
 constexpr bool NamesFitTheirText()
 {
     for (const NamedCode& entry : kNamedCodes) {
-        if (entry.name.size() >= sizeof(corvane::HresultText::text)) {
+        // "0x" and 8 digits, " (", the name, ")" and the terminator.
+        if (entry.name.size() + 14 > sizeof(corvane::HresultText::text)) {
             return false;
         }
     }
@@ -92,14 +93,17 @@ std::string_view HresultName(HRESULT hr) noexcept
     return {};
 }
 
-HresultText DescribeHresult(HRESULT hr) noexcept
+HresultText DescribeHresult(HRESULT hr, HresultForm form) noexcept
 {
     HresultText out{};
     const std::string_view name = HresultName(hr);
-    if (!name.empty()) {
+    const auto code = static_cast<unsigned>(hr);
+    if (name.empty()) {
+        std::snprintf(out.text, sizeof(out.text), "0x%08X", code);
+    } else if (form == HresultForm::NameOrCode) {
         std::memcpy(out.text, name.data(), name.size());
     } else {
-        std::snprintf(out.text, sizeof(out.text), "0x%08X", static_cast<unsigned>(hr));
+        std::snprintf(out.text, sizeof(out.text), "0x%08X (%.*s)", code, static_cast<int>(name.size()), name.data());
     }
     return out;
 }

@@ -3,9 +3,10 @@
 //   entry   := [ NoRemove | ForceRemove | Delete | val ] name [ '=' type value ] [ '{' entries '}' ]
 //   type    := s | d | b
 #include "nls/fold_case.h"
-#include "nls/hex_digit.h"
 #include "registry/registry_tree.h"
 #include "script_syntax.h"
+
+#include <corvane/platform/hex_digit.h>
 
 #include <cstring>
 
@@ -170,8 +171,8 @@ bool MakeValue(const Token& type, const Token& text, ScriptValue* value)
         }
         value->type = REG_BINARY;
         for (std::size_t i = 0; i < text.text.size(); i += 2) {
-            const int high = nls::HexDigitValue(text.text[i]);
-            const int low = nls::HexDigitValue(text.text[i + 1]);
+            const int high = HexDigitValue(text.text[i]);
+            const int low = HexDigitValue(text.text[i + 1]);
             if (high < 0 || low < 0) {
                 return false;
             }

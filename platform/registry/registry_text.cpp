@@ -1,8 +1,8 @@
 #include "registry_text.h"
 
-#include "nls/hex_digit.h"
 #include "nls/unicode.h"
 
+#include <corvane/platform/hex_digit.h>
 #include <corvane/platform/registry.h>
 
 #include <algorithm>
@@ -41,7 +41,7 @@ bool ParseHex(std::string_view s, std::size_t maxDigits, std::uint32_t* out)
     }
     std::uint32_t v = 0;
     for (char c : s) {
-        const int d = nls::HexDigitValue(c);
+        const int d = HexDigitValue(c);
         if (d < 0) {
             return false;
         }

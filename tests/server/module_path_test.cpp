@@ -12,7 +12,7 @@ TEST(ModulePath, ApostrophesAreDoubled)
     EXPECT_EQ(DoubleApostrophes(u"/plain.dll").view(), u"/plain.dll");
     // A path of nothing but apostrophes still fits.
     const std::u16string quotes(kModulePathCapacity - 1, u'\'');
-    EXPECT_EQ(DoubleApostrophes(quotes).length, 2 * quotes.size());
+    EXPECT_EQ(DoubleApostrophes(quotes).size(), 2 * quotes.size());
 }
 
 struct PathCase {

@@ -37,10 +37,7 @@ std::string Utf8(std::u16string_view text)
 
 std::string FormatHresult(HRESULT hr)
 {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-    const std::string_view name = HresultName(hr);
-    return name.empty() ? std::string(code) : std::string(code) + " (" + std::string(name) + ")";
+    return DescribeHresult(hr, HresultForm::CodeAndName).c_str();
 }
 
 } // namespace corvane::tools

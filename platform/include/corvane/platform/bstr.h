@@ -3,6 +3,9 @@
 
 #include <corvane/platform/oleauto.h>
 
+#include <cstddef>
+#include <initializer_list>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -30,6 +33,27 @@ public:
         return Attach(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
     }
     static Bstr Copy(const OLECHAR* text) noexcept { return Attach(SysAllocString(text)); }
+    // The parts one after the other in a new text; not ok() when out of
+    // memory or longer than a BSTR can be.
+    static Bstr Concat(std::initializer_list<std::u16string_view> parts) noexcept
+    {
+        constexpr std::size_t kMaxLength = std::numeric_limits<UINT>::max() / 2;
+        std::size_t length = 0;
+        for (const std::u16string_view part : parts) {
+            if (part.size() > kMaxLength - length) {
+                return {};
+            }
+            length += part.size();
+        }
+        Bstr joined = Attach(SysAllocStringLen(nullptr, static_cast<UINT>(length)));
+        if (joined.ok()) {
+            OLECHAR* at = joined.text_;
+            for (const std::u16string_view part : parts) {
+                at += part.copy(at, part.size());
+            }
+        }
+        return joined;
+    }
 
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;

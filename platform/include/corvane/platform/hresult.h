@@ -10,13 +10,16 @@ namespace corvane {
 // The symbolic name of a well-known HRESULT ("E_FAIL"), or an empty view.
 CORVANE_CXX_API std::string_view HresultName(HRESULT hr) noexcept;
 
-// Printable form of an HRESULT for messages: its name, or its value as
-// "0x%08X" when it has no name.
+// The printable forms of an HRESULT for messages.
+enum class HresultForm {
+    NameOrCode,  // its name, or its value as "0x%08X" when it has no name
+    CodeAndName, // its value as "0x%08X", followed by " (NAME)" when it has a name
+};
 struct HresultText {
-    char text[40];
+    char text[48];
     const char* c_str() const noexcept { return text; }
 };
-CORVANE_CXX_API HresultText DescribeHresult(HRESULT hr) noexcept;
+CORVANE_CXX_API HresultText DescribeHresult(HRESULT hr, HresultForm form = HresultForm::NameOrCode) noexcept;
 
 } // namespace corvane
 

@@ -1,7 +1,7 @@
 // The value of one hexadecimal digit, of narrow or wide text.
 #pragma once
 
-namespace corvane::nls {
+namespace corvane {
 
 // 0 to 15, or -1 for a character that is no hex digit.
 template <typename Char> constexpr int HexDigitValue(Char c) noexcept
@@ -18,4 +18,4 @@ template <typename Char> constexpr int HexDigitValue(Char c) noexcept
     return -1;
 }
 
-} // namespace corvane::nls
+} // namespace corvane
