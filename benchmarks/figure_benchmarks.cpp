@@ -26,7 +26,9 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -339,11 +341,24 @@ void BM_LoadTypeLib(benchmark::State& state)
 }
 BENCHMARK(BM_LoadTypeLib)->UseManualTime();
 
-// corvane-first-activation in a process of its own; it prints the
-// nanoseconds of its first activation and of reading the registry file.
-bool RunFirstActivation(double* activationNs, double* readNs)
+// corvane-first-activation in a process of its own on the registry file
+// `registry`; it prints the nanoseconds of its first activation and of
+// reading the registry file.
+bool RunFirstActivation(const std::string& registry, double* activationNs, double* readNs)
 {
     const std::string program = CORVANE_FIRST_ACTIVATION;
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) {
+        if (!std::string_view(*variable).starts_with("CORVANE_REGISTRY=")) {
+            variables.emplace_back(*variable);
+        }
+    }
+    variables.push_back("CORVANE_REGISTRY=" + registry);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) {
         return false;
@@ -354,7 +369,7 @@ bool RunFirstActivation(double* activationNs, double* readNs)
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     std::string output;
@@ -370,10 +385,37 @@ bool RunFirstActivation(double* activationNs, double* readNs)
     return std::sscanf(output.c_str(), "%lf %lf", activationNs, readNs) == 2;
 }
 
+// The registry the new process reads: the module's registration alone, or
+// with the keys of `classes` other classes after it, as on a machine with
+// many servers installed.
+bool WriteActivationRegistry(std::size_t classes, const std::string& path)
+{
+    const char* registered = std::getenv("CORVANE_REGISTRY");
+    std::ifstream in(registered ? registered : "", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        return false;
+    }
+    if (classes > 0) {
+        const std::string others = ClassesFile(classes, false);
+        text << others.substr(others.find("\n\n") + 2);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text.str();
+    return out.good();
+}
+
 void BM_FirstActivationInANewProcess(benchmark::State& state)
 {
     if (const HRESULT hr = EnsureRegistered(); Failed(hr)) {
         ReportFailure(state, "registering the module", hr);
+        return;
+    }
+    ScratchFolder folder("corvane-activation-bench");
+    const std::string registry = folder.File("registry.reg");
+    if (!folder.ok() || !WriteActivationRegistry(static_cast<std::size_t>(state.range(0)), registry)) {
+        ReportFailure(state, "writing the registry file", E_FAIL);
         return;
     }
     double activation = 0;
@@ -381,7 +423,7 @@ void BM_FirstActivationInANewProcess(benchmark::State& state)
     for (auto _ : state) {
         double activationNs = 0;
         double readNs = 0;
-        if (!RunFirstActivation(&activationNs, &readNs)) {
+        if (!RunFirstActivation(registry, &activationNs, &readNs)) {
             ReportFailure(state, "the first activation", E_FAIL);
             return;
         }
@@ -393,7 +435,13 @@ void BM_FirstActivationInANewProcess(benchmark::State& state)
     state.counters["baseline_ns"] = reading / runs;
     state.counters["ratio"] = reading > 0 ? activation / reading : 0;
 }
-BENCHMARK(BM_FirstActivationInANewProcess)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Arguments: other classes in the registry (two keys each).
+BENCHMARK(BM_FirstActivationInANewProcess)
+    ->ArgNames({"classes"})
+    ->Arg(0)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace corvane::benchmarks

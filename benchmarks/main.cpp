@@ -3,7 +3,6 @@
 // same run, with the ratio and the target, and the allocations of the calls
 // that should make exactly one.
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -28,7 +27,9 @@ constexpr Figure kFigures[] = {
     {"BM_RegisterUnregister", "DllRegisterServer + DllUnregisterServer", "reading + writing the file with fsync", 3},
     {"BM_RegistryLoad/sorted", "Load of 100k keys, sorted", "reading the file", 3},
     {"BM_RegistryLoad/unsorted", "Load of 100k keys, in no order", "reading the file", 3},
-    {"BM_FirstActivationInANewProcess", "First activation in a new process", "reading the registry file", 3},
+    {"BM_FirstActivationInANewProcess/classes:0/", "First activation in a new process", "reading the registry file", 3},
+    {"BM_FirstActivationInANewProcess/classes:50000/", "First activation, 100k more keys", "reading the registry file",
+     3},
     {"BM_LoadTypeLib", "LoadTypeLib of a module", "open + pread + close of the library's bytes", 1.5},
 };
 

@@ -116,34 +116,6 @@ bool WriteDurably(const std::string& path, const std::string& text)
     return ok;
 }
 
-// A registry file of `classes` classes, each a CLSID key and its
-// InprocServer32 key: two keys per class. Shuffled, the sections come in an
-// order of their own (fixed seed), as in a file edited by hand.
-std::string ClassesFile(std::size_t classes, bool shuffled)
-{
-    std::vector<std::string> sections;
-    sections.reserve(classes * 2);
-    for (std::size_t i = 0; i < classes; ++i) {
-        char guid[40];
-        std::snprintf(guid, sizeof guid, "{%08zX-1D2E-4F30-8A4B-5C6D7E8F%04zX}", i * 2654435761u % 0xFFFFFFFFu,
-                      i % 0xFFFF);
-        const std::string key = std::string("[HKEY_CLASSES_ROOT\\CLSID\\") + guid;
-        sections.push_back(key + "]\n@=\"Benchmark class " + std::to_string(i) + "\"\n\n");
-        sections.push_back(key + "\\InprocServer32]\n@=\"/usr/lib/corvane/v2/CorvaneProperties.dll\"\n"
-                                 "\"ThreadingModel\"=\"Both\"\n\n");
-    }
-    if (shuffled) {
-        std::shuffle(sections.begin(), sections.end(), std::mt19937(20261218));
-    } else {
-        std::sort(sections.begin(), sections.end());
-    }
-    std::string text = "Windows Registry Editor Version 5.00\n\n";
-    for (const std::string& section : sections) {
-        text += section;
-    }
-    return text;
-}
-
 // The measured and the baseline times of the iterations so far; the
 // measured one is the benchmark's own time.
 class SideBySide {
