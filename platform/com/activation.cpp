@@ -3,8 +3,8 @@
 // DllCanUnloadNow agreeing twice a delay apart. Classes of the platform
 // itself need no registry.
 #include "module_files.h"
-#include "server_modules.h"
 #include "registrar/registrar_class.h"
+#include "server_modules.h"
 
 #include <corvane/platform/com.h>
 #include <corvane/platform/com_ptr.h>

@@ -146,9 +146,9 @@ TEST_F(V2ModuleTest, AssignmentTextsOfPlainClassesAllocateOnlyTheirResult)
         const ClassIdentity* row;
         std::u16string_view text;
     };
-    for (const Case& c : {Case{&v2::kDeadbandProperty, u"Deadband=\"0\""},
-                          Case{&v2::kPollRateProperty, u"PrimaryPollRate=\"5\""},
-                          Case{&v2::kEnabledProperty, u"Enabled=\"False\""}}) {
+    for (const Case& c :
+         {Case{&v2::kDeadbandProperty, u"Deadband=\"0\""}, Case{&v2::kPollRateProperty, u"PrimaryPollRate=\"5\""},
+          Case{&v2::kEnabledProperty, u"Enabled=\"False\""}}) {
         SCOPED_TRACE(c.row->className);
         ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Attach(module_->Factory(c.row->clsid));
         ASSERT_TRUE(factory);

@@ -45,7 +45,8 @@ LONG RegisterServer(const std::u16string& module)
 {
     const std::u16string path = u"CLSID\\" + GuidText(CLSID_TestPlain) + u"\\InprocServer32";
     RegKey key;
-    LONG r = RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(), nullptr);
+    LONG r =
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(), nullptr);
     if (r == ERROR_SUCCESS) {
         r = RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(module.c_str()),
                            static_cast<DWORD>((module.size() + 1) * sizeof(char16_t)));

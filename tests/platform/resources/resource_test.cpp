@@ -6,11 +6,11 @@
 
 #include <cctype>
 #include <chrono>
-#include <fstream>
-#include <thread>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace corvane::test {
 namespace {
