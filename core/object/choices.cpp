@@ -2,6 +2,9 @@
 #include "core/object/choice_equality.h"
 #include "core/object/property_object.h"
 
+#include <corvane/platform/hresult.h>
+#include <corvane/platform/safe_array.h>
+
 namespace corvane::core {
 namespace {
 
@@ -60,6 +63,18 @@ private:
     void* data_ = nullptr;
 };
 
+// An empty one-dimensional array of `elementType`, wrapped in `wrapper`.
+SAFEARRAY* CreateEmptyChoiceArray(VARTYPE elementType, Variant& wrapper) noexcept
+{
+    SafeArrayPtr array = SafeArrayPtr::Vector(elementType, 0);
+    if (!array.ok()) {
+        return nullptr;
+    }
+    wrapper.vt = static_cast<VARTYPE>(VT_ARRAY | elementType);
+    wrapper.parray = array.Detach();
+    return wrapper.parray;
+}
+
 } // namespace
 
 HRESULT PropertyObject::AddChoice(const OLECHAR* caption, VARIANT value) noexcept
@@ -80,8 +95,20 @@ HRESULT PropertyObject::AddChoiceById(LONG textId, const VARIANT& value) noexcep
     return AppendChoice(std::move(caption), value);
 }
 
+HRESULT PropertyObject::MakeChoiceArrays() noexcept
+{
+    if (ChoiceCaptions == nullptr) {
+        ChoiceCaptions = CreateEmptyChoiceArray(VT_BSTR, ChoiceCaptionsWrapper);
+    }
+    if (ChoiceValues == nullptr) {
+        ChoiceValues = CreateEmptyChoiceArray(VT_VARIANT, ChoiceValuesWrapper);
+    }
+    return ChoiceCaptions != nullptr && ChoiceValues != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
 HRESULT PropertyObject::AppendChoice(Bstr caption, const VARIANT& value) noexcept
 {
+    CORVANE_RETURN_IF_FAILED(MakeChoiceArrays());
     const LONG n = ElementCount(ChoiceCaptions);
     if (n < 0) {
         return E_FAIL;
@@ -108,8 +135,9 @@ HRESULT PropertyObject::AppendChoice(Bstr caption, const VARIANT& value) noexcep
 
 bool PropertyObject::ClearChoices() noexcept
 {
-    const bool captionsCleared = Succeeded(Resize(ChoiceCaptions, 0));
-    const bool valuesCleared = Succeeded(Resize(ChoiceValues, 0));
+    // An array not made yet is empty already.
+    const bool captionsCleared = ChoiceCaptions == nullptr || Succeeded(Resize(ChoiceCaptions, 0));
+    const bool valuesCleared = ChoiceValues == nullptr || Succeeded(Resize(ChoiceValues, 0));
     return captionsCleared && valuesCleared;
 }
 

@@ -1,24 +1,11 @@
 // Construction and destruction of the root.
 #include "core/object/property_object.h"
 
-#include <corvane/platform/safe_array.h>
 
 namespace corvane::core {
 namespace {
 
 constexpr const OLECHAR* DefaultHelpFile = u"Quillmark.chm";
-
-// An empty one-dimensional array of `elementType`, wrapped in `wrapper`.
-SAFEARRAY* CreateEmptyChoiceArray(VARTYPE elementType, Variant& wrapper) noexcept
-{
-    SafeArrayPtr array = SafeArrayPtr::Vector(elementType, 0);
-    if (!array.ok()) {
-        return nullptr;
-    }
-    wrapper.vt = static_cast<VARTYPE>(VT_ARRAY | elementType);
-    wrapper.parray = array.Detach();
-    return wrapper.parray;
-}
 
 } // namespace
 
@@ -29,10 +16,9 @@ PropertyObject::PropertyObject() noexcept
     Status.vt = VT_UI1;
     Status.bVal = StatusRejected;
     HelpFile = Bstr::Copy(DefaultHelpFile);
-    HostNoteText = Bstr::Copy(u"");
-    ChoiceCaptions = CreateEmptyChoiceArray(VT_BSTR, ChoiceCaptionsWrapper);
-    ChoiceValues = CreateEmptyChoiceArray(VT_VARIANT, ChoiceValuesWrapper);
-    if (!HelpFile.ok() || !HostNoteText.ok() || ChoiceCaptions == nullptr || ChoiceValues == nullptr) {
+    // The host note stays null (read as the empty text) and the choice
+    // arrays are made with the first choice: nothing can see them before.
+    if (!HelpFile.ok()) {
         NoteConstructionFailure(E_OUTOFMEMORY);
     }
 }

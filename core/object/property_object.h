@@ -136,8 +136,9 @@ protected:
     bool ApplicableDefault = true;
     LONG CategoryId = 0;
     bool HostNoteFlag = false;
-    Bstr HostNoteText;
-    // Owned by the two wrappers below (clearing a wrapper destroys its array).
+    Bstr HostNoteText; // null (the empty text) until a note is set
+    // Owned by the two wrappers below (clearing a wrapper destroys its
+    // array); null until the first choice is added.
     SAFEARRAY* ChoiceCaptions = nullptr;
     SAFEARRAY* ChoiceValues = nullptr;
     Variant ChoiceCaptionsWrapper;
@@ -156,6 +157,8 @@ private:
     void DetachHostObject() noexcept;
     // Takes ownership of `caption` and appends it with `value`.
     HRESULT AppendChoice(Bstr caption, const VARIANT& value) noexcept;
+    // Makes the choice arrays that do not exist yet (empty); E_OUTOFMEMORY.
+    HRESULT MakeChoiceArrays() noexcept;
     // Caption to value (`byCaption`) or value to caption through the list.
     HRESULT LookupChoice(bool byCaption, const VARIANT& wanted, VARIANT* out) noexcept;
     HRESULT GetChoicesAttribute(VARIANT* first, VARIANT* second) noexcept;

@@ -7,8 +7,12 @@
 namespace corvane::test {
 namespace {
 
+// Elements of a choice array; one not made yet (before the first choice) is empty.
 LONG Count(SAFEARRAY* array)
 {
+    if (array == nullptr) {
+        return 0;
+    }
     LONG upper = -2;
     SafeArrayGetUBound(array, 1, &upper);
     return upper + 1;
