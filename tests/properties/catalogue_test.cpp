@@ -53,19 +53,14 @@ class ConstructionFailureTest : public test::AllocationCheckedTest,
 // the construction result (or as no object), never as a half-filled record.
 TEST_P(ConstructionFailureTest, EveryAllocationFailureIsReported)
 {
-    const std::uint64_t before = CorvaneAllocationCount();
-    delete GetParam().construct();
-    const auto allocations = static_cast<std::uint32_t>(CorvaneAllocationCount() - before);
-    ASSERT_GT(allocations, 0u);
-    for (std::uint32_t n = 1; n <= allocations; ++n) {
-        CorvaneFailAllocationAfter(n, FALSE);
-        core::PropertyObject* object = GetParam().construct();
-        CorvaneFailAllocationAfter(0, FALSE);
-        if (object != nullptr) {
-            EXPECT_EQ(object->ConstructionResult(), E_OUTOFMEMORY) << "allocation " << n;
+    test::ForEachAllocationFailure(
+        [&] {
+            core::PropertyObject* object = GetParam().construct();
+            const HRESULT hr = object != nullptr ? object->ConstructionResult() : E_OUTOFMEMORY;
             delete object;
-        }
-    }
+            return hr;
+        },
+        [](HRESULT hr) { EXPECT_EQ(hr, E_OUTOFMEMORY); });
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, RecordTest, ::testing::ValuesIn(ExpectedCatalogue()), ClassName);
