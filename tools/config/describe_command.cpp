@@ -156,7 +156,15 @@ Description Describe(const PropertyCatalogue& catalogue, const PropertyClass& ty
             details += "  choices";
             for (const auto& choice : choices) {
                 const std::string caption = choice["caption"].get<std::string>();
-                details += " " + choice["value"].get<std::string>() + (caption.empty() ? "" : " (" + caption + ")");
+                // Appended piece by piece: g++ 12 at -O3 takes the chained
+                // concatenation for an overlapping copy.
+                details += ' ';
+                details += choice["value"].get<std::string>();
+                if (!caption.empty()) {
+                    details += " (";
+                    details += caption;
+                    details += ')';
+                }
             }
             details += "\n";
         }
