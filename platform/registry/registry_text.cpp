@@ -53,17 +53,37 @@ bool ParseHex(std::string_view s, std::size_t maxDigits, std::uint32_t* out)
 
 // The number of leading bytes of `s` that are printable ASCII other than
 // `stopA` and `stopB`: the bytes a name or a text needs no second look at.
-// Eight at a time; the tests below may also flag a byte above the first
-// flagged one, never one below it, so the lowest flag is exact.
+// Sixteen at a time, then eight; of the eight-byte tests below, each may
+// also flag a byte above the first flagged one, never one below it, so the
+// lowest flag is exact.
 template <char stopA, char stopB> std::size_t PlainPrefix(const char* s, std::size_t size) noexcept
 {
+    using Bytes16 = signed char __attribute__((vector_size(16)));
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        Bytes16 v;
+        std::memcpy(&v, s + i, sizeof v);
+        // Bytes from 0x80 up are negative here: below 0x20 as well.
+        const Bytes16 flags = (v < 0x20) | (v == stopA) | (v == stopB);
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        std::memcpy(&low, &flags, 8);
+        std::memcpy(&high, reinterpret_cast<const char*>(&flags) + 8, 8);
+        if ((low | high) != 0) {
+            return i + static_cast<std::size_t>(low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high)) / 8;
+        }
+    }
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHigh = 0x8080808080808080u;
     const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-    for (std::size_t i = 0; i < size; i += 8) {
+    for (; i < size; i += 8) {
         std::uint64_t w = 0; // a short tail reads as NULs, which stop the scan
         if (size - i >= 8) {
             std::memcpy(&w, s + i, 8);
+        } else if (size >= 8) {
+            // The last eight bytes, less those already read.
+            std::memcpy(&w, s + size - 8, 8);
+            w >>= 8 * (8 - (size - i));
         } else {
             for (std::size_t j = 0; j < size - i; ++j) {
                 w |= std::uint64_t{static_cast<unsigned char>(s[i + j])} << (8 * j);

@@ -146,6 +146,33 @@ TEST_F(RegistryFile, OddNamesSurviveTheFile)
     EXPECT_EQ(CorvaneRegistryFileLoads(), loads + 1);
 }
 
+// Names and texts are scanned many bytes at a time: an escape, a character
+// beyond ASCII or a tab is found wherever it stands.
+TEST_F(RegistryFile, ACharacterThatNeedsASecondLookIsFoundAtAnyPosition)
+{
+    const std::vector<std::pair<std::string, std::u16string>> marks = {
+        {"\\\"", u"\""}, {"\\\\", u"\\"}, {"\xC3\xA9", u"\u00e9"}, {"\t", u"\t"}};
+    constexpr std::size_t kLength = 40;
+    std::string file = "Windows Registry Editor Version 5.00\n";
+    for (std::size_t at = 0; at < kLength; ++at) {
+        for (std::size_t m = 0; m < marks.size(); ++m) {
+            const std::string wide = m == 2 ? marks[m].first : "";
+            file += "[HKEY_CLASSES_ROOT\\P\\" + std::string(at, 'k') + wide + "-" + std::to_string(m) + "]\n@=\"" +
+                    std::string(at, 'a') + marks[m].first + std::string(kLength - at, 'b') + "\"\n";
+        }
+    }
+    WriteFile(file);
+    for (std::size_t at = 0; at < kLength; ++at) {
+        for (std::size_t m = 0; m < marks.size(); ++m) {
+            const std::u16string key = u"P\\" + std::u16string(at, u'k') + (m == 2 ? marks[m].second : u"") + u"-" +
+                                       static_cast<char16_t>(u'0' + m);
+            EXPECT_EQ(StringValue(HKEY_CLASSES_ROOT, key),
+                      std::u16string(at, u'a') + marks[m].second + std::u16string(kLength - at, u'b'))
+                << at << " " << m;
+        }
+    }
+}
+
 class MalformedRegistryFile : public RegistryTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(MalformedRegistryFile, IsRefusedAndNeverOverwritten)
@@ -197,7 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\A]\n\"B\"=hex:0g\n",
                       "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\A]\n\"B\"=hex:01,\\\n",
                       "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\A]\nnot a value\n",
-                      "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\\xC3\x28]\n"));
+                      "Windows Registry Editor Version 5.00\n[HKEY_CLASSES_ROOT\\\xC3\x28]\n",
+                      kHeader + "[HKEY_CLASSES_ROOT\\" + std::string(20, 'x') + "\x01]\n",
+                      kHeader + "[HKEY_CLASSES_ROOT\\A]\n@=\"" + std::string(17, 'a') + "\xC3\x28\"\n",
+                      kHeader + "[HKEY_CLASSES_ROOT\\A]\n@=\"" + std::string(30, 'a') + "\\n\"\n",
+                      kHeader + "[HKEY_CLASSES_ROOT\\A]\n\"" + std::string(25, 'n') + "\x02\"=\"\"\n"));
 
 TEST_F(RegistryFile, KeysAtTheLimitsSurviveTheFile)
 {
