@@ -7,6 +7,7 @@
 #include "generator/module_resources.h"
 #include "generator/registry_script.h"
 #include "generator/type_library_model.h"
+#include "server/class_catalogue_v1.h"
 #include "server/class_catalogue_v2.h"
 
 #include <cstdio>
@@ -24,6 +25,9 @@ const LibraryIdentity* FindVariant(std::string_view name)
 {
     if (name == "v2") {
         return &corvane::server::v2::kLibrary;
+    }
+    if (name == "v1") {
+        return &corvane::server::v1::kLibrary;
     }
     return nullptr;
 }

@@ -48,7 +48,8 @@ std::string RegistryScript(const ClassIdentity& identity, const LibraryIdentity&
 {
     const std::string progId(identity.progId);
     const std::string description = std::string(identity.className) + " Class";
-    const std::string clsid = tlb::FormatGuid(identity.clsid);
+    const std::string clsid =
+        identity.scriptClsid.empty() ? tlb::FormatGuid(identity.clsid) : std::string(identity.scriptClsid);
     const std::string version = std::to_string(library.majorVersion);
     const std::string libid = tlb::FormatGuid(library.libid);
 

@@ -31,6 +31,10 @@ struct ClassIdentity {
     // Help string of the interface; empty means interfaceName + " Interface".
     std::string_view interfaceHelp = {};
     MarkerMembers markerMembers = MarkerMembers::None;
+    // The CLSID as the class's registry script writes it; empty means the
+    // canonical upper-case text. Key names compare without regard to case,
+    // so any spelling registers the same key.
+    std::string_view scriptClsid = {};
 };
 
 // The version resource of a module.

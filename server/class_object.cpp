@@ -1,7 +1,6 @@
 #include "server/class_object.h"
 
 #include "core/object/module_lock.h"
-#include "server/instance_creation.h"
 
 namespace corvane::server {
 
@@ -39,7 +38,7 @@ HRESULT ClassObject::CreateInstance(IUnknown* outer, REFIID iid, void** out) noe
     if (outer && !IsEqualIID(iid, IID_IUnknown)) {
         return CLASS_E_NOAGGREGATION;
     }
-    return CreateClassInstance(row_, outer, iid, out);
+    return row_.create(*row_.identity, outer, iid, out);
 }
 
 HRESULT ClassObject::LockServer(BOOL lock) noexcept

@@ -4,8 +4,8 @@
 // class.
 #pragma once
 
-#include "core/object/property_object.h"
 #include "server/class_identity.h"
+#include "server/instance_creation.h"
 
 #include <atomic>
 #include <cstddef>
@@ -17,25 +17,13 @@
 
 namespace corvane::server {
 
-// Constructs one property object with `new (std::nothrow)`; null when out of memory.
-using ConstructFunction = core::PropertyObject* (*)() noexcept;
+// Creates one property object of a class (see CreateClassInstance).
+using CreateFunction = HRESULT (*)(const ClassIdentity& identity, IUnknown* outer, REFIID iid, void** out) noexcept;
 
 struct ClassRow {
     const ClassIdentity* identity;
-    ConstructFunction construct;
+    CreateFunction create;
 };
-
-template <typename T> core::PropertyObject* ConstructProperty() noexcept
-{
-    T* object = new (std::nothrow) T();
-    // No class between the root and T declares FormatValueText.
-    constexpr bool kRootValueText =
-        std::is_same_v<decltype(&T::FormatValueText), decltype(&core::PropertyObject::FormatValueText)>;
-    if (kRootValueText && object) {
-        object->MarkRootValueText();
-    }
-    return object;
-}
 
 // True when a catalogue row's key name and an identity's are the same text.
 constexpr bool SameKeyName(const OLECHAR* rowKey, std::string_view identityKey) noexcept
@@ -53,7 +41,7 @@ constexpr bool SameKeyName(const OLECHAR* rowKey, std::string_view identityKey) 
 // stand in for every identity.
 template <typename T> constexpr ClassRow RowFor(const ClassIdentity& identity) noexcept
 {
-    return ClassRow{&identity, &ConstructProperty<T>};
+    return ClassRow{&identity, &CreateClassInstance<T>};
 }
 
 // The row of catalogue class T under `Identity`. The class's catalogue row
@@ -93,6 +81,9 @@ struct ModuleDefinition {
     std::span<std::atomic<IUnknown*>> classObjects;
     // Version 2 registers the bare file name as every class's server path.
     bool rewriteServerPath;
+    // Version 1 registers the short form of the module path (on this
+    // platform the path itself) and hands it to the registrar.
+    bool shortModulePath;
 };
 
 // One cached-class-object slot per row of `Rows`.
@@ -100,13 +91,15 @@ template <const auto& Rows> std::atomic<IUnknown*> ClassObjectSlots[std::size(Ro
 
 // The definition of a module serving `Rows`, with a class-object slot per row.
 template <const auto& Rows>
-constexpr ModuleDefinition DefineModule(const LibraryIdentity& library, bool rewriteServerPath) noexcept
+constexpr ModuleDefinition DefineModule(const LibraryIdentity& library, bool rewriteServerPath,
+                                        bool shortModulePath = false) noexcept
 {
     return ModuleDefinition{
         .library = &library,
         .rows = Rows,
         .classObjects = ClassObjectSlots<Rows>,
         .rewriteServerPath = rewriteServerPath,
+        .shortModulePath = shortModulePath,
     };
 }
 

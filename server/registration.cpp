@@ -1,6 +1,7 @@
 #include "server/registration.h"
 
 #include "server/module_path.h"
+#include "server/shared_progid.h"
 
 #include <corvane/platform/com.h>
 #include <corvane/platform/com_ptr.h>
@@ -10,10 +11,30 @@
 #include <corvane/platform/registry.h>
 #include <corvane/platform/typelib.h>
 
+#include <algorithm>
+
 namespace corvane::server {
 namespace {
 
 enum class ScriptMode { Register, Unregister };
+
+// The module path that the registry scripts name: the module path, or its
+// short form where the build registers that (the long path when the system
+// has no short form for it). 0 when the path cannot be read.
+DWORD ReadScriptModulePath(OLECHAR (&path)[kModulePathCapacity]) noexcept
+{
+    const DWORD length = ReadModulePath(path);
+    if (length == 0 || !ThisModule().shortModulePath) {
+        return length;
+    }
+    OLECHAR shortPath[kModulePathCapacity];
+    const DWORD shortLength = GetShortPathNameW(path, shortPath, kModulePathCapacity);
+    if (shortLength == 0 || shortLength >= kModulePathCapacity) {
+        return length;
+    }
+    std::copy_n(shortPath, shortLength + 1, path);
+    return shortLength;
+}
 
 // Runs the class's REGISTRY script with "Module" replaced by the module path.
 HRESULT RunClassScript(const ClassIdentity& identity, ScriptMode mode) noexcept
@@ -21,7 +42,7 @@ HRESULT RunClassScript(const ClassIdentity& identity, ScriptMode mode) noexcept
     ComPtr<IRegistrar> registrar;
     CORVANE_RETURN_IF_FAILED(CreateInstance(CLSID_Registrar, nullptr, CLSCTX_INPROC_SERVER, &registrar));
     OLECHAR path[kModulePathCapacity];
-    if (ReadModulePath(path) == 0) {
+    if (ReadScriptModulePath(path) == 0) {
         return E_FAIL;
     }
     const ScriptPathText replacement = DoubleApostrophes(path);
@@ -142,7 +163,9 @@ HRESULT RegisterAll() noexcept
 void UnregisterAll() noexcept
 {
     for (const ClassRow& row : ThisModule().rows) {
+        const SharedProgIdKeeper otherModules(*row.identity);
         RunClassScript(*row.identity, ScriptMode::Unregister);
+        otherModules.Restore();
     }
     UnregisterModuleTypeLibrary();
 }

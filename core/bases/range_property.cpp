@@ -12,15 +12,29 @@ constexpr bool Within(LONGLONG value, LONGLONG minimum, LONGLONG maximum) noexce
 
 } // namespace
 
-HRESULT RangeProperty::GetRange(LONG* minimum, LONG* maximum, ULONG* type) noexcept
+bool IsWithinRange(const VARIANT& value, LONG minimum, LONG maximum) noexcept
 {
-    if (!minimum || !maximum || !type) {
+    // VT_INT and VT_UINT hold integers too, but have no range here.
+    LONGLONG number = 0;
+    const bool ranged = value.vt != VT_INT && value.vt != VT_UINT && ReadIntegerData(value, &number);
+    return ranged && (value.vt == VT_UI4 ? Within(number, static_cast<ULONG>(minimum), static_cast<ULONG>(maximum))
+                                         : Within(number, minimum, maximum));
+}
+
+HRESULT ReportRange(LONG rangeMin, LONG rangeMax, VARTYPE type, LONG* minimum, LONG* maximum, ULONG* out) noexcept
+{
+    if (!minimum || !maximum || !out) {
         return E_FAIL;
     }
-    *minimum = RangeMin;
-    *maximum = RangeMax;
-    *type = Value.vt;
+    *minimum = rangeMin;
+    *maximum = rangeMax;
+    *out = type;
     return S_OK;
+}
+
+HRESULT RangeProperty::GetRange(LONG* minimum, LONG* maximum, ULONG* type) noexcept
+{
+    return ReportRange(RangeMin, RangeMax, Value.vt, minimum, maximum, type);
 }
 
 HRESULT RangeProperty::ValidateValue(const VARIANT* value, LONG* status) noexcept
@@ -28,13 +42,7 @@ HRESULT RangeProperty::ValidateValue(const VARIANT* value, LONG* status) noexcep
     if (!value || !status) {
         return E_FAIL;
     }
-    // VT_INT and VT_UINT hold integers too, but have no range here.
-    LONGLONG number = 0;
-    const bool ranged = value->vt != VT_INT && value->vt != VT_UINT && ReadIntegerData(*value, &number);
-    const bool accepted =
-        ranged && (value->vt == VT_UI4 ? Within(number, static_cast<ULONG>(RangeMin), static_cast<ULONG>(RangeMax))
-                                       : Within(number, RangeMin, RangeMax));
-    *status = accepted ? StatusAccepted : StatusRejected;
+    *status = IsWithinRange(*value, RangeMin, RangeMax) ? StatusAccepted : StatusRejected;
     return S_OK;
 }
 

@@ -8,6 +8,14 @@
 
 namespace corvane::core {
 
+// The range rule that the range bases of both builds share: an integer
+// value of VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4 or VT_UI4 within the
+// inclusive bounds (compared signed, or unsigned for VT_UI4); false for
+// every other type.
+bool IsWithinRange(const VARIANT& value, LONG minimum, LONG maximum) noexcept;
+// GetRange: the bounds and the value's type; E_FAIL for a null pointer.
+HRESULT ReportRange(LONG rangeMin, LONG rangeMax, VARTYPE type, LONG* minimum, LONG* maximum, ULONG* out) noexcept;
+
 class RangeProperty : public PropertyWithInterface<IHaxMloRangeProperty> {
 public:
     HRESULT GetRange(LONG* minimum, LONG* maximum, ULONG* type) noexcept override;

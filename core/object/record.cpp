@@ -1,26 +1,19 @@
 // Copies of the record for the host, the index and the extra queries.
 #include "core/object/property_object.h"
+#include "core/object/record_copies.h"
 
 #include <iterator>
 
 namespace corvane::core {
-namespace {
 
-// The root answers the extra queries by leaving the caller's value standing.
-HRESULT LeaveAnswerStanding(const void* answer) noexcept
-{
-    return answer != nullptr ? S_OK : E_FAIL;
-}
-
-} // namespace
-
-HRESULT PropertyObject::GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT* status) noexcept
+HRESULT CopyDefinition(const VARIANT& keyNameField, const VARIANT& valueField, const VARIANT& statusField,
+                       VARIANT* keyName, VARIANT* value, VARIANT* status) noexcept
 {
     if (keyName == nullptr || value == nullptr || status == nullptr) {
         return E_FAIL;
     }
     VARIANT* const outputs[] = {keyName, value, status};
-    const VARIANT* const sources[] = {&KeyName, &Value, &Status};
+    const VARIANT* const sources[] = {&keyNameField, &valueField, &statusField};
     for (VARIANT* output : outputs) {
         VariantInit(output);
     }
@@ -33,6 +26,11 @@ HRESULT PropertyObject::GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT*
         }
     }
     return S_OK;
+}
+
+HRESULT PropertyObject::GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT* status) noexcept
+{
+    return CopyDefinition(KeyName, Value, Status, keyName, value, status);
 }
 
 HRESULT PropertyObject::GetValue(VARIANT* value) noexcept

@@ -58,14 +58,7 @@ HRESULT PropertyObject::GetAssignmentText(BSTR* text) noexcept
         value = valueText.view();
     }
 
-    // KeyName="value"
-    const std::u16string_view key = BstrView(KeyName.vt == VT_BSTR ? KeyName.bstrVal : nullptr);
-    Bstr joined = Bstr::Concat({key, u"=\"", value, u"\""});
-    if (!joined.ok()) {
-        return E_OUTOFMEMORY;
-    }
-    *text = joined.Detach();
-    return S_OK;
+    return JoinAssignmentText(KeyName, value, text);
 }
 
 HRESULT PropertyObject::MatchName(BSTR* name) noexcept

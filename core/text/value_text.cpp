@@ -461,4 +461,16 @@ HRESULT TextBuffer::ToBstr(BSTR* out) const noexcept
     return S_OK;
 }
 
+HRESULT JoinAssignmentText(const VARIANT& keyName, std::u16string_view value, BSTR* text) noexcept
+{
+    // KeyName="value"
+    const std::u16string_view key = BstrView(keyName.vt == VT_BSTR ? keyName.bstrVal : nullptr);
+    Bstr joined = Bstr::Concat({key, u"=\"", value, u"\""});
+    if (!joined.ok()) {
+        return E_OUTOFMEMORY;
+    }
+    *text = joined.Detach();
+    return S_OK;
+}
+
 } // namespace corvane::core

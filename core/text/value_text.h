@@ -75,6 +75,11 @@ class TextBuffer;
 // same E_FAIL answers.
 HRESULT FormatVariantText(const VARIANT& value, TextBuffer& buffer) noexcept;
 
+// KeyName="value": `keyName` (a VT_BSTR; any other reads as no name), an
+// equals sign and `value` in double quotes, as a new BSTR in `*text`.
+// E_OUTOFMEMORY when it cannot be made.
+HRESULT JoinAssignmentText(const VARIANT& keyName, std::u16string_view value, BSTR* text) noexcept;
+
 // A formatting buffer of 260 wide characters: 259 characters and the
 // terminator. Every append that would not fit marks the buffer overflowed.
 class TextBuffer : public FixedText<260> {

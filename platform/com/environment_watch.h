@@ -13,7 +13,7 @@ namespace corvane::detail {
 
 class EnvironmentWatch {
 public:
-    static constexpr std::size_t kMaxNames = 3;
+    static constexpr std::size_t kMaxNames = 4;
 
     // Captures the environment's state for `names` (at most kMaxNames).
     void Capture(const std::array<std::string_view, kMaxNames>& names) noexcept;

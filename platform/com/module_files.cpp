@@ -1,6 +1,5 @@
 #include "module_files.h"
 
-#include "nls/fold_case.h"
 #include "nls/unicode.h"
 
 #include <corvane/platform/com.h>
@@ -8,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <link.h>
 #include <sys/stat.h>
 
 namespace corvane::detail {
@@ -25,28 +23,6 @@ std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string FileNameOf(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
-struct LoadedSearch {
-    const std::string* name;
-    std::string found;
-};
-
-int VisitLoaded(struct dl_phdr_info* info, std::size_t, void* data)
-{
-    auto* search = static_cast<LoadedSearch*>(data);
-    if (info->dlpi_name && info->dlpi_name[0] == '/' &&
-        nls::EqualFoldingCase<char>(FileNameOf(info->dlpi_name), *search->name)) {
-        search->found = info->dlpi_name;
-        return 1;
-    }
-    return 0;
 }
 
 } // namespace
@@ -89,13 +65,6 @@ bool ResolveModulePath(const std::string& registered, std::string* path)
     if (registered[0] == '/') {
         *path = registered;
         return IsRegularFile(registered);
-    }
-    if (registered.find('/') == std::string::npos) {
-        LoadedSearch search{&registered, {}};
-        if (::dl_iterate_phdr(VisitLoaded, &search) != 0) {
-            *path = search.found;
-            return true;
-        }
     }
     auto tryFolder = [&](const std::string& folder) {
         // Relative folders would make the answer depend on the working directory.

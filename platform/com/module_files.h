@@ -19,10 +19,10 @@ bool PathFromWide(LPCWSTR wide, std::string* path);
 
 // The absolute path of the module file that `registered` (an InprocServer32
 // value) names. An absolute path stands for itself. Any other name is looked
-// for, in this order, among the modules this process already loaded (bare
-// names only, compared folding A-Z), in the absolute folders of
-// CORVANE_MODULE_PATH (colon-separated), then in the version-2 module folder;
-// never in the working directory or the dynamic loader's search path.
+// for in the absolute folders of CORVANE_MODULE_PATH (colon-separated), then
+// in the version-2 module folder; never among the modules already loaded
+// (two builds share the file name), in the working directory or in the
+// dynamic loader's search path.
 // False when no such file exists. May throw std::bad_alloc.
 bool ResolveModulePath(const std::string& registered, std::string* path);
 

@@ -51,9 +51,8 @@ std::vector<std::unique_ptr<Server>>& Servers() noexcept
 
 // Whether the registry may have changed since it was captured: which file
 // it is, any write by the platform in any process, and a hand edit of the
-// file, noticed within a second. (The module search path needs no watching:
-// a bare name is found among loaded modules first, and a cached class's
-// module is loaded.) Guarded by the mutex.
+// file, noticed within a second, and the module search path that a bare
+// name is resolved through. Guarded by the mutex.
 class LookupValidity {
 public:
     bool Unchanged() noexcept
@@ -77,7 +76,7 @@ public:
     HRESULT Capture() noexcept
     {
         valid_ = false;
-        environment_.Capture({"CORVANE_REGISTRY", "XDG_CONFIG_HOME", "HOME"});
+        environment_.Capture({"CORVANE_REGISTRY", "XDG_CONFIG_HOME", "HOME", "CORVANE_MODULE_PATH"});
         try {
             std::string path;
             if (!registry::RegistryFilePath(&path)) {

@@ -12,8 +12,8 @@ namespace {
 // The caption id of the no-port choice.
 constexpr LONG kNoPortText = 61;
 
-// GetPortId with `name` lent in and whatever text the host leaves in its
-// place taken back, so that the replaced text is the one freed.
+} // namespace
+
 HRESULT LookUpPort(IHaxMloHostPorts& ports, Bstr* name, LONG* id) noexcept
 {
     BSTR text = name->Detach();
@@ -21,8 +21,6 @@ HRESULT LookUpPort(IHaxMloHostPorts& ports, Bstr* name, LONG* id) noexcept
     *name = Bstr::Attach(text);
     return hr;
 }
-
-} // namespace
 
 HRESULT CorvanePortNameProperty::IsPortUsable(LONG id) noexcept
 {

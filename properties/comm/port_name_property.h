@@ -8,7 +8,14 @@
 #include "properties/catalogue_class.h"
 #include "properties/comm/comm_catalogue.h"
 
+struct IHaxMloHostPorts;
+
 namespace corvane::properties {
+
+// GetPortId (method 3 of the host's ports) with `name` lent in and whatever
+// text the host leaves in its place taken back, so that the replaced text is
+// the one freed. Both builds' port names ask it so.
+HRESULT LookUpPort(IHaxMloHostPorts& ports, Bstr* name, LONG* id) noexcept;
 
 class CorvanePortNameProperty final : public CatalogueClass<core::PropertyObject, catalogue::kCorvanePortNameProperty> {
 public:

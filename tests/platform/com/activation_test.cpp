@@ -234,15 +234,30 @@ TEST_F(Activation, ABareNameIsFoundThroughTheModulePath)
     EXPECT_TRUE(IsLoaded(path));
 }
 
-TEST_F(Activation, ABareNameIsFoundAmongLoadedModulesFirst)
+TEST_F(Activation, ABareNameIsResolvedToAFileBeforeALoadedModuleIsReused)
 {
-    const std::string path = CopyServer(std::filesystem::current_path() / "preloaded", "preloaded-server.so");
-    HMODULE module = LoadLibraryW(Widen(path).c_str());
+    // Two builds share a file name: a loaded module of that name elsewhere
+    // is not the one the search path names.
+    const std::string preloaded = CopyServer(std::filesystem::current_path() / "preloaded", "shared-name.so");
+    HMODULE module = LoadLibraryW(Widen(preloaded).c_str());
     ASSERT_NE(module, nullptr);
-    RegisterModule(CLSID_TestPlain, u"PRELOADED-server.so");
+    const auto folder = std::filesystem::current_path() / "searched";
+    const std::string searched = CopyServer(folder, "shared-name.so");
+    RegisterModule(CLSID_TestPlain, u"shared-name.so");
+    ::setenv("CORVANE_MODULE_PATH", folder.c_str(), 1);
     ComPtr<ITestValue> object;
     EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
+    EXPECT_TRUE(IsLoaded(searched));
     object.Reset();
+
+    // The same file is reused; a changed search path is a new lookup.
+    ::setenv("CORVANE_MODULE_PATH", preloaded.substr(0, preloaded.rfind('/')).c_str(), 1);
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
+    object.Reset();
+    ::setenv("CORVANE_MODULE_PATH", "/nonexistent/corvane", 1);
+    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()),
+              CO_E_DLLNOTFOUND);
+    ::unsetenv("CORVANE_MODULE_PATH");
     EXPECT_TRUE(FreeLibrary(module));
 }
 

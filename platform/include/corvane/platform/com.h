@@ -32,10 +32,10 @@ CORVANE_API void CoUninitialize();
 // CLSCTX_INPROC_SERVER, or a class without an InprocServer32 module name,
 // gives REGDB_E_CLASSNOTREG. The platform's own classes (CLSID_Registrar)
 // need no registration. An absolute module path stands for itself; any
-// other name is looked for among the modules this process loaded, then in
-// the folders of CORVANE_MODULE_PATH, then in
-// <dir of libcorvane-platform.so>/corvane/v2, never in the working
-// directory. CO_E_DLLNOTFOUND when no file is found, CO_E_ERRORINDLL when it
+// other name is looked for in the folders of CORVANE_MODULE_PATH, then in
+// <dir of libcorvane-platform.so>/corvane/v2, never among the modules
+// already loaded nor in the working directory; a module this process has
+// loaded is reused only for that same file. CO_E_DLLNOTFOUND when no file is found, CO_E_ERRORINDLL when it
 // cannot be loaded or lacks DllGetClassObject; otherwise the result of the
 // module's DllGetClassObject (and, for CoCreateInstance, of the class
 // factory's CreateInstance, which decides about aggregation). A null out
