@@ -20,6 +20,7 @@ using corvane::test::Widen;
 inline constexpr const char* kFrameModulePath = CORVANE_FRAME_MODULE;
 inline constexpr const char* kFrameModuleNoTypeLibPath = CORVANE_FRAME_MODULE_NO_TYPELIB;
 inline constexpr const char* kV2ModulePath = CORVANE_V2_MODULE;
+inline constexpr const char* kV1ModulePath = CORVANE_V1_MODULE;
 
 class LoadedModule {
 public:
