@@ -6,7 +6,8 @@
 #pragma once
 
 #include "server/class_identity.h"
-#include "server/guid_text.h"
+
+#include <corvane/platform/guid_text.h>
 
 #include <iterator>
 

@@ -14,42 +14,46 @@
 
 namespace corvane::server {
 
-// A constructed object of class `Property` with the marker interface of
-// `identity` set, at reference count 0; null when its allocation or that of
-// a record field failed (a half-built object is destroyed again).
-template <typename Property> Property* ConstructInstance(const ClassIdentity& identity) noexcept
+// A new object of class T (null when out of memory). A version-2 object
+// learns here whether T formats value texts as its root does.
+template <typename T> T* NewProperty() noexcept
 {
-    auto* object = new (std::nothrow) Property();
-    if (!object) {
-        return nullptr;
-    }
-    if constexpr (std::is_base_of_v<core::PropertyObject, Property>) {
-        // No class between the version-2 root and Property declares
-        // FormatValueText: its value texts can be formatted in place.
-        constexpr bool kRootValueText = std::is_same_v<decltype(&Property::FormatValueText),
-                                                       decltype(&core::PropertyObject::FormatValueText)>;
-        if (kRootValueText) {
+    T* object = new (std::nothrow) T();
+    if constexpr (std::is_base_of_v<core::PropertyObject, T>) {
+        // No class between the root and T declares FormatValueText.
+        constexpr bool kRootValueText =
+            std::is_same_v<decltype(&T::FormatValueText), decltype(&core::PropertyObject::FormatValueText)>;
+        if (kRootValueText && object) {
             object->MarkRootValueText();
         }
     }
-    if (Failed(object->ConstructionResult())) {
-        delete object;
-        return nullptr;
-    }
-    object->SetMarkerInterface(identity.iid);
     return object;
 }
 
-// The create function of a class: a plain instance answering `iid` when
-// `outer` is null, else an aggregated one (`iid` is then IID_IUnknown and
-// `*out` receives the aggregate's own unknown).
-template <typename Property>
-HRESULT CreateClassInstance(const ClassIdentity& identity, IUnknown* outer, REFIID iid, void** out) noexcept
+// Constructs a version-2 object of class T, as a plain function.
+using ConstructFunction = core::PropertyObject* (*)() noexcept;
+template <typename T> core::PropertyObject* ConstructProperty() noexcept
 {
-    Property* object = ConstructInstance<Property>(identity);
+    return NewProperty<T>();
+}
+
+// Makes the new `object` (count 0, owned from now on; null when its
+// allocation failed) an instance of the class `identity` names: a plain one
+// answering `iid` when `outer` is null, else an aggregated one (`iid` is then
+// IID_IUnknown and `*out` receives the aggregate's own unknown). An object
+// whose constructor failed is destroyed again.
+template <typename Property>
+HRESULT CreateInstanceOf(Property* object, const ClassIdentity& identity, IUnknown* outer, REFIID iid,
+                         void** out) noexcept
+{
     if (!object) {
         return E_OUTOFMEMORY;
     }
+    if (Failed(object->ConstructionResult())) {
+        delete object;
+        return E_OUTOFMEMORY;
+    }
+    object->SetMarkerInterface(identity.iid);
     if (outer) {
         return AggregateObject<Property>::Create(object, outer, out);
     }
@@ -60,6 +64,13 @@ HRESULT CreateClassInstance(const ClassIdentity& identity, IUnknown* outer, REFI
         delete object;
     }
     return hr;
+}
+
+// The create function of class T in a class table.
+template <typename T>
+HRESULT CreateClassInstance(const ClassIdentity& identity, IUnknown* outer, REFIID iid, void** out) noexcept
+{
+    return CreateInstanceOf(NewProperty<T>(), identity, outer, iid, out);
 }
 
 } // namespace corvane::server

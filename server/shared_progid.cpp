@@ -22,26 +22,25 @@ template <std::size_t N> bool ReadDefault(const OLECHAR* key, const OLECHAR* sub
         }
         from = subKey.get();
     }
+    OLECHAR buffer[N] = {};
     DWORD type = 0;
-    DWORD size = sizeof(text->text) - sizeof(OLECHAR);
-    if (RegQueryValueExW(from, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text->text), &size) != ERROR_SUCCESS ||
+    DWORD size = sizeof(buffer) - sizeof(OLECHAR);
+    if (RegQueryValueExW(from, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
         type != REG_SZ) {
-        *text = {};
         return false;
     }
-    text->length = size / sizeof(OLECHAR);
-    text->text[text->length] = u'\0';
     // A stored terminator is not part of the text.
-    while (text->length > 0 && text->text[text->length - 1] == u'\0') {
-        --text->length;
+    std::size_t length = size / sizeof(OLECHAR);
+    while (length > 0 && buffer[length - 1] == u'\0') {
+        --length;
     }
-    return true;
+    *text = {};
+    return text->Append(std::u16string_view(buffer, length));
 }
 
 template <std::size_t N> void SetDefault(HKEY key, const FixedText<N>& text) noexcept
 {
-    const auto size = static_cast<DWORD>((text.length + 1) * sizeof(OLECHAR));
-    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.text), size);
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), text.ByteSize());
 }
 
 template <std::size_t N> void WriteSubKeyDefault(HKEY parent, const OLECHAR* sub, const FixedText<N>& text) noexcept
@@ -56,21 +55,15 @@ template <std::size_t N> void WriteSubKeyDefault(HKEY parent, const OLECHAR* sub
 
 SharedProgIdKeeper::SharedProgIdKeeper(const ClassIdentity& identity) noexcept
 {
-    for (const char c : identity.progId) {
-        const OLECHAR wide = static_cast<unsigned char>(c);
-        if (!progId_.Append(std::u16string_view(&wide, 1))) {
-            return;
-        }
-    }
-    if (!ReadDefault(progId_.text, u"CLSID", &clsid_)) {
+    if (!progId_.Append(identity.progId) || !ReadDefault(progId_.c_str(), u"CLSID", &clsid_)) {
         return;
     }
     CLSID named{};
-    if (CLSIDFromString(clsid_.text, &named) == S_OK && IsEqualCLSID(named, identity.clsid)) {
+    if (CLSIDFromString(clsid_.c_str(), &named) == S_OK && IsEqualCLSID(named, identity.clsid)) {
         return;
     }
-    hasDescription_ = ReadDefault(progId_.text, nullptr, &description_);
-    hasCurVer_ = ReadDefault(progId_.text, u"CurVer", &curVer_);
+    hasDescription_ = ReadDefault(progId_.c_str(), nullptr, &description_);
+    hasCurVer_ = ReadDefault(progId_.c_str(), u"CurVer", &curVer_);
     kept_ = true;
 }
 
@@ -80,8 +73,8 @@ void SharedProgIdKeeper::Restore() const noexcept
         return;
     }
     RegKey key;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, progId_.text, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(), nullptr) !=
-        ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, progId_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(),
+                        nullptr) != ERROR_SUCCESS) {
         return;
     }
     if (hasDescription_) {

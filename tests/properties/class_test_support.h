@@ -50,9 +50,9 @@ inline constexpr server::ClassIdentity kTestClass{
 // of a class-table row (or null, with a test failure).
 inline ComPtr<IHaxMloProperty> CreateProperty(ConstructFunction construct)
 {
-    const server::ClassRow row{&kTestClass, construct};
     ComPtr<IHaxMloProperty> property;
-    EXPECT_EQ(server::CreateClassInstance(row, nullptr, IID_IHaxMloProperty, property.OutVoid()), S_OK);
+    EXPECT_EQ(server::CreateInstanceOf(construct(), kTestClass, nullptr, IID_IHaxMloProperty, property.OutVoid()),
+              S_OK);
     return property;
 }
 

@@ -31,13 +31,13 @@ public:
     }
 };
 
+// Made as the server makes an instance of a class-table row.
 template <typename T> ComPtr<IHaxMloPropertyBase> Create()
 {
-    T* object = new (std::nothrow) T();
-    EXPECT_EQ(object->ConstructionResult(), S_OK);
-    object->SetMarkerInterface(kTestMarkerIid);
     ComPtr<IHaxMloPropertyBase> property;
-    EXPECT_EQ(object->InternalQueryInterface(IID_IHaxMloPropertyBase, property.OutVoid()), S_OK);
+    EXPECT_EQ(server::CreateInstanceOf(server::NewProperty<T>(), classtest::kTestClass, nullptr,
+                                       IID_IHaxMloPropertyBase, property.OutVoid()),
+              S_OK);
     return property;
 }
 
