@@ -82,7 +82,16 @@ HRESULT DeadbandFactory(ComPtr<IClassFactory>* factory) noexcept
     return CoGetClassObject(kDeadband, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory->OutVoid());
 }
 
-void BM_CoCreateInstance(benchmark::State& state)
+// A new Deadband object from the class object, released at once.
+HRESULT CreateFrom(IClassFactory* factory) noexcept
+{
+    ComPtr<IUnknown> object;
+    return factory->CreateInstance(nullptr, IID_IUnknown, object.OutVoid());
+}
+
+// RunBeside with the class object at hand.
+template <typename Figure, typename Baseline>
+void RunBesideOnFactory(benchmark::State& state, Figure&& figure, Baseline&& baseline)
 {
     ComPtr<IClassFactory> factory;
     if (const HRESULT hr = DeadbandFactory(&factory); Failed(hr)) {
@@ -90,15 +99,18 @@ void BM_CoCreateInstance(benchmark::State& state)
         return;
     }
     RunBeside(
+        state, [&] { return figure(factory.get()); }, [&] { return baseline(factory.get()); });
+}
+
+void BM_CoCreateInstance(benchmark::State& state)
+{
+    RunBesideOnFactory(
         state,
-        [] {
+        [](IClassFactory*) {
             ComPtr<IUnknown> object;
             return CoCreateInstance(kDeadband, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid());
         },
-        [&] {
-            ComPtr<IUnknown> object;
-            return factory->CreateInstance(nullptr, IID_IUnknown, object.OutVoid());
-        });
+        &CreateFrom);
 }
 BENCHMARK(BM_CoCreateInstance)->UseManualTime();
 
@@ -109,24 +121,13 @@ struct SameSize {
 
 void BM_ClassFactoryCreateInstance(benchmark::State& state)
 {
-    ComPtr<IClassFactory> factory;
-    if (const HRESULT hr = DeadbandFactory(&factory); Failed(hr)) {
-        ReportFailure(state, "getting the class object", hr);
-        return;
-    }
-    RunBeside(
-        state,
-        [&] {
-            ComPtr<IUnknown> object;
-            return factory->CreateInstance(nullptr, IID_IUnknown, object.OutVoid());
-        },
-        [] {
-            auto* object = new (std::nothrow) SameSize();
-            benchmark::DoNotOptimize(object);
-            const HRESULT hr = object ? S_OK : E_OUTOFMEMORY;
-            delete object;
-            return hr;
-        });
+    RunBesideOnFactory(state, &CreateFrom, [](IClassFactory*) {
+        auto* object = new (std::nothrow) SameSize();
+        benchmark::DoNotOptimize(object);
+        const HRESULT hr = object ? S_OK : E_OUTOFMEMORY;
+        delete object;
+        return hr;
+    });
 }
 BENCHMARK(BM_ClassFactoryCreateInstance)->UseManualTime();
 

@@ -47,62 +47,14 @@ bool FailNow() noexcept
     return false;
 }
 
-void* Allocate(std::size_t size) noexcept
+} // namespace
+
+void* ReplacedOperatorNew(std::size_t size) noexcept
 {
     return FailNow() ? nullptr : std::malloc(size == 0 ? 1 : size);
 }
 
-void* AllocateOrThrow(std::size_t size)
-{
-    void* memory = Allocate(size);
-    if (!memory) {
-        throw std::bad_alloc();
-    }
-    return memory;
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return AllocateOrThrow(size);
-}
-void* operator new[](std::size_t size)
-{
-    return AllocateOrThrow(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Allocate(size);
-}
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
+#include "tests/support/replaced_operator_new.h"
 
 namespace corvane::testing {
 namespace {
