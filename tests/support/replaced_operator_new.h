@@ -39,27 +39,28 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
     return ReplacedOperatorNew(size);
 }
-void operator delete(void* memory) noexcept
+// Kept out of line: inlined next to a new-expression, free() looks mismatched to the compiler.
+__attribute__((noinline)) void operator delete(void* memory) noexcept
 {
     std::free(memory);
 }
-void operator delete[](void* memory) noexcept
+__attribute__((noinline)) void operator delete[](void* memory) noexcept
 {
     std::free(memory);
 }
-void operator delete(void* memory, std::size_t) noexcept
+__attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept
 {
     std::free(memory);
 }
-void operator delete[](void* memory, std::size_t) noexcept
+__attribute__((noinline)) void operator delete[](void* memory, std::size_t) noexcept
 {
     std::free(memory);
 }
-void operator delete(void* memory, const std::nothrow_t&) noexcept
+__attribute__((noinline)) void operator delete(void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
+__attribute__((noinline)) void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }
