@@ -1,7 +1,6 @@
 // Construction and destruction of the root.
 #include "core/object/property_object.h"
 
-
 namespace corvane::core {
 namespace {
 

@@ -39,8 +39,8 @@ int main()
         return Fail("CLSIDFromProgID", hr);
     }
     corvane::ComPtr<IHaxMloProperty> property;
-    if (const HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IHaxMloProperty,
-                                            property.OutVoid());
+    if (const HRESULT hr =
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IHaxMloProperty, property.OutVoid());
         Failed(hr)) {
         return Fail("CoCreateInstance", hr);
     }
