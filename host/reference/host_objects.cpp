@@ -39,6 +39,16 @@ HRESULT SetBool(VARIANT* out, bool on) noexcept
     return S_OK;
 }
 
+// The position of the port named `name` among `ports`, or ports.size().
+std::size_t FindPort(const std::vector<PortFact>& ports, std::u16string_view name)
+{
+    std::size_t i = 0;
+    while (i < ports.size() && Utf16(ports[i].name) != name) {
+        ++i;
+    }
+    return i;
+}
+
 // Two arrays: the names and the identifiers of `items`.
 HRESULT NamesAndIds(const std::vector<std::pair<std::u16string, LONG>>& items, VARIANT* names, VARIANT* ids) noexcept
 {
@@ -467,15 +477,9 @@ HRESULT HostItem::GetPortId(BSTR* name, LONG* id)
     if (!name || !id) {
         return E_POINTER;
     }
-    *id = 0;
-    const std::u16string wanted(BstrView(*name));
     const auto& ports = host_.facts().ports;
-    for (std::size_t i = 0; i < ports.size(); ++i) {
-        if (Utf16(ports[i].name) == wanted) {
-            *id = static_cast<LONG>(i + 1);
-            break;
-        }
-    }
+    const std::size_t found = FindPort(ports, BstrView(*name));
+    *id = found < ports.size() ? static_cast<LONG>(found + 1) : 0;
     return S_OK;
 }
 
@@ -503,14 +507,9 @@ HRESULT HostItem::IsPortUsable(BSTR portText, LONG* usable)
     if (!usable) {
         return E_POINTER;
     }
-    *usable = 0;
-    const std::u16string wanted(BstrView(portText));
-    for (const PortFact& port : host_.facts().ports) {
-        if (Utf16(port.name) == wanted) {
-            *usable = port.usable ? 1 : 0;
-            break;
-        }
-    }
+    const auto& ports = host_.facts().ports;
+    const std::size_t found = FindPort(ports, BstrView(portText));
+    *usable = found < ports.size() && ports[found].usable ? 1 : 0;
     return S_OK;
 }
 
