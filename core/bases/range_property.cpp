@@ -37,13 +37,18 @@ HRESULT RangeProperty::GetRange(LONG* minimum, LONG* maximum, ULONG* type) noexc
     return ReportRange(RangeMin, RangeMax, Value.vt, minimum, maximum, type);
 }
 
-HRESULT RangeProperty::ValidateValue(const VARIANT* value, LONG* status) noexcept
+HRESULT ValidateRange(const VARIANT* value, LONG* status, LONG minimum, LONG maximum, BYTE rejected) noexcept
 {
     if (!value || !status) {
         return E_FAIL;
     }
-    *status = IsWithinRange(*value, RangeMin, RangeMax) ? StatusAccepted : StatusRejected;
+    *status = IsWithinRange(*value, minimum, maximum) ? StatusAccepted : rejected;
     return S_OK;
+}
+
+HRESULT RangeProperty::ValidateValue(const VARIANT* value, LONG* status) noexcept
+{
+    return ValidateRange(value, status, RangeMin, RangeMax, StatusRejected);
 }
 
 } // namespace corvane::core

@@ -13,6 +13,9 @@ namespace corvane::core {
 // inclusive bounds (compared signed, or unsigned for VT_UI4); false for
 // every other type.
 bool IsWithinRange(const VARIANT& value, LONG minimum, LONG maximum) noexcept;
+// ValidateValue of a range base: status 0 within the range, else `rejected`
+// (the build's rejection status); E_FAIL for a null pointer.
+HRESULT ValidateRange(const VARIANT* value, LONG* status, LONG minimum, LONG maximum, BYTE rejected) noexcept;
 // GetRange: the bounds and the value's type; E_FAIL for a null pointer.
 HRESULT ReportRange(LONG rangeMin, LONG rangeMax, VARTYPE type, LONG* minimum, LONG* maximum, ULONG* out) noexcept;
 

@@ -2,6 +2,7 @@
 // with its default behaviour, and the override points of derived classes.
 #pragma once
 
+#include "core/object/extra_queries.h"
 #include "core/object/module_lock.h"
 
 #include <corvane/core/property_interfaces.h>
@@ -16,7 +17,7 @@ struct IHaxMloHostObjectProvider;
 
 namespace corvane::core {
 
-class PropertyObject : public AggregatableComObject<PropertyObject, IHaxMloProperty> {
+class PropertyObject : public WithExtraQueries<AggregatableComObject<PropertyObject, IHaxMloProperty>> {
     // Held from the start of construction until after the memory is freed
     // (declared first, so it is constructed first).
     ModuleLock ModuleLock_;
@@ -55,14 +56,6 @@ public:
     HRESULT MatchName(BSTR* name) noexcept override;
     HRESULT GetAssignmentText(BSTR* text) noexcept override;
     HRESULT RevalidateValue(LONG* status) noexcept override;
-    HRESULT QueryExtraA(void* answer) noexcept override;
-    HRESULT QueryExtraB(void* answer) noexcept override;
-    HRESULT QueryExtraC(void* answer) noexcept override;
-    HRESULT QueryExtraD(LONG selector, void* answer) noexcept override;
-    HRESULT QueryExtraE(LONG selector, void* answer) noexcept override;
-    HRESULT QueryExtraF(LONG* answer) noexcept override;
-    HRESULT QueryExtraG(void* answer) noexcept override;
-    HRESULT QueryExtraH(void* first, void* second, void* third) noexcept override;
 
     // IHaxMloProperty
     HRESULT GetAttribute(LONG code, LONG reserved, VARIANT* first, VARIANT* second) noexcept override;

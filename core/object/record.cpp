@@ -52,44 +52,4 @@ HRESULT PropertyObject::SetIndex(ULONG index) noexcept
     return S_OK;
 }
 
-HRESULT PropertyObject::QueryExtraA(void* answer) noexcept
-{
-    return LeaveAnswerStanding(answer);
-}
-
-HRESULT PropertyObject::QueryExtraB(void* answer) noexcept
-{
-    return LeaveAnswerStanding(answer);
-}
-
-HRESULT PropertyObject::QueryExtraC(void* answer) noexcept
-{
-    return LeaveAnswerStanding(answer);
-}
-
-HRESULT PropertyObject::QueryExtraD(LONG, void* answer) noexcept
-{
-    return LeaveAnswerStanding(answer);
-}
-
-HRESULT PropertyObject::QueryExtraE(LONG, void* answer) noexcept
-{
-    return LeaveAnswerStanding(answer);
-}
-
-HRESULT PropertyObject::QueryExtraF(LONG* answer) noexcept
-{
-    return LeaveAnswerStanding(answer);
-}
-
-HRESULT PropertyObject::QueryExtraG(void* answer) noexcept
-{
-    return LeaveAnswerStanding(answer);
-}
-
-HRESULT PropertyObject::QueryExtraH(void*, void*, void*) noexcept
-{
-    return E_NOTIMPL;
-}
-
 } // namespace corvane::core

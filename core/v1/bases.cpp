@@ -11,11 +11,7 @@ HRESULT RangeProperty::GetRange(LONG* minimum, LONG* maximum, ULONG* type) noexc
 
 HRESULT RangeProperty::ValidateValue(const VARIANT* value, LONG* status) noexcept
 {
-    if (!value || !status) {
-        return E_FAIL;
-    }
-    *status = IsWithinRange(*value, RangeMin, RangeMax) ? StatusAccepted : StatusRejected;
-    return S_OK;
+    return ValidateRange(value, status, RangeMin, RangeMax, StatusRejected);
 }
 
 HRESULT SwitchProperty::ValidateValue(const VARIANT* value, LONG* status) noexcept

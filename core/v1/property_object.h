@@ -3,6 +3,7 @@
 // only, and 2 as the one rejection status.
 #pragma once
 
+#include "core/object/extra_queries.h"
 #include "core/object/module_lock.h"
 
 #include <corvane/core/property_interfaces.h>
@@ -18,7 +19,7 @@ namespace corvane::core::v1 {
 // The status of a rejected or not yet validated value.
 inline constexpr BYTE StatusRejected = 2;
 
-class PropertyObject : public AggregatableComObject<PropertyObject, IHaxMloPropertyBase> {
+class PropertyObject : public WithExtraQueries<AggregatableComObject<PropertyObject, IHaxMloPropertyBase>> {
     // Held from the start of construction until after the memory is freed
     // (declared first, so it is constructed first).
     ModuleLock ModuleLock_;
@@ -54,14 +55,6 @@ public:
     // KeyName="value", formatted as the 260-byte buffer of this build does.
     HRESULT GetAssignmentText(BSTR* text) noexcept override;
     HRESULT RevalidateValue(LONG* status) noexcept override;
-    HRESULT QueryExtraA(void* answer) noexcept override;
-    HRESULT QueryExtraB(void* answer) noexcept override;
-    HRESULT QueryExtraC(void* answer) noexcept override;
-    HRESULT QueryExtraD(LONG selector, void* answer) noexcept override;
-    HRESULT QueryExtraE(LONG selector, void* answer) noexcept override;
-    HRESULT QueryExtraF(LONG* answer) noexcept override;
-    HRESULT QueryExtraG(void* answer) noexcept override;
-    HRESULT QueryExtraH(void* first, void* second, void* third) noexcept override;
 
     // Override points, in slot order after the interface operations.
     // Writes 0 or 2 into `status` (preset to 2 by the caller) and returns
