@@ -14,11 +14,6 @@ namespace {
 
 using tools::Utf16;
 
-template <typename Interface> HRESULT Answer(Interface* self, void** out) noexcept
-{
-    return AnswerQueryInterface(self, true, out);
-}
-
 HRESULT NewText(std::u16string_view text, BSTR* out) noexcept
 {
     if (!out) {
@@ -94,14 +89,6 @@ std::u16string FoldName(std::u16string_view name)
 
 // ---- host object 22
 
-HRESULT HostRegistry::QueryInterface(REFIID iid, void** out)
-{
-    if (iid == IID_IUnknown || iid == IHaxMloHostPropertyRegistry::Iid) {
-        return Answer(static_cast<IHaxMloHostPropertyRegistry*>(this), out);
-    }
-    return AnswerQueryInterface(this, false, out);
-}
-
 HRESULT HostRegistry::RegisterProperty()
 {
     ++registered_;
@@ -115,14 +102,6 @@ HRESULT HostRegistry::UnregisterProperty()
 }
 
 // ---- the follow-a-master switch
-
-HRESULT HostHeldProperty::QueryInterface(REFIID iid, void** out)
-{
-    if (iid == IID_IUnknown || iid == IID_IHaxMloPropertyBase || iid == IID_IHaxMloProperty) {
-        return Answer(static_cast<IHaxMloProperty*>(this), out);
-    }
-    return AnswerQueryInterface(this, false, out);
-}
 
 HRESULT HostHeldProperty::GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT* status)
 {
@@ -158,14 +137,6 @@ HRESULT HostHeldProperty::GetValue(VARIANT* value)
 }
 
 // ---- item lists
-
-HRESULT ItemList::QueryInterface(REFIID iid, void** out)
-{
-    if (iid == IID_IUnknown || iid == IHaxMloHostItemList::Iid) {
-        return Answer(static_cast<IHaxMloHostItemList*>(this), out);
-    }
-    return AnswerQueryInterface(this, false, out);
-}
 
 HRESULT ItemList::GetItem(ULONG id, IUnknown** item)
 {
@@ -291,50 +262,6 @@ HostItem::HostItem(ReferenceHost& host, ItemList& siblings, HostItem* parent, UL
 HostItem::~HostItem()
 {
     ClearProperties();
-}
-
-HRESULT HostItem::QueryInterface(REFIID iid, void** out)
-{
-    if (iid == IID_IUnknown || iid == IHaxMloHostItem::Iid) {
-        return Answer(static_cast<IHaxMloHostItem*>(this), out);
-    }
-    if (iid == IHaxMloHostObjectProvider::Iid) {
-        return Answer(static_cast<IHaxMloHostObjectProvider*>(this), out);
-    }
-    if (iid == IHaxMloHostValueChangeSink::Iid) {
-        return Answer(static_cast<IHaxMloHostValueChangeSink*>(this), out);
-    }
-    if (iid == IHaxMloHostSettings::Iid) {
-        return Answer(static_cast<IHaxMloHostSettings*>(this), out);
-    }
-    if (iid == IHaxMloHostDeviceAddressing::Iid) {
-        return Answer(static_cast<IHaxMloHostDeviceAddressing*>(this), out);
-    }
-    if (iid == IHaxMloHostPorts::Iid) {
-        return Answer(static_cast<IHaxMloHostPorts*>(this), out);
-    }
-    if (iid == IHaxMloHostPortAccess::Iid) {
-        return Answer(static_cast<IHaxMloHostPortAccess*>(this), out);
-    }
-    if (iid == IHaxMloHostDeviceSettings::Iid) {
-        return Answer(static_cast<IHaxMloHostDeviceSettings*>(this), out);
-    }
-    if (iid == IHaxMloHostChannel::Iid) {
-        return Answer(static_cast<IHaxMloHostChannel*>(this), out);
-    }
-    if (iid == IHaxMloHostItemProperties::Iid) {
-        return Answer(static_cast<IHaxMloHostItemProperties*>(this), out);
-    }
-    if (iid == IHaxMloHostItemIdentity::Iid) {
-        return Answer(static_cast<IHaxMloHostItemIdentity*>(this), out);
-    }
-    if (iid == IHaxMloHostNameCheck::Iid) {
-        return Answer(static_cast<IHaxMloHostNameCheck*>(this), out);
-    }
-    if (iid == IHaxMloHostValidatorSource::Iid) {
-        return Answer(static_cast<IHaxMloHostValidatorSource*>(this), out);
-    }
-    return AnswerQueryInterface(Identity(), false, out);
 }
 
 HRESULT HostItem::GetHostObject(LONG number, IUnknown** object)

@@ -6,8 +6,8 @@
 #include <corvane/host/host_interfaces.h>
 #include <corvane/host/reference/property_catalogue.h>
 #include <corvane/host/reference/reference_host.h>
+#include <corvane/platform/com_object.h>
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,34 +19,10 @@ namespace corvane::host::reference {
 // A-Z folded to a-z, as the platform compares names.
 std::u16string FoldName(std::u16string_view name);
 
-// Reference counting of an object the host owns: the count only tells how
-// many references property objects hold.
-class HostCounted {
+// The host owns its objects: their counts only tell how many references
+// property objects hold.
+class HostRegistry final : public OwnedComObject<HostRegistry, IHaxMloHostPropertyRegistry> {
 public:
-    LONG References() const noexcept { return references_.load(); }
-
-protected:
-    ULONG AddReference() noexcept { return static_cast<ULONG>(++references_); }
-    ULONG DropReference() noexcept { return static_cast<ULONG>(--references_); }
-
-private:
-    std::atomic<LONG> references_{0};
-};
-
-#define CORVANE_HOST_COUNTED                                                                                           \
-    ULONG AddRef() override                                                                                            \
-    {                                                                                                                  \
-        return AddReference();                                                                                         \
-    }                                                                                                                  \
-    ULONG Release() override                                                                                           \
-    {                                                                                                                  \
-        return DropReference();                                                                                        \
-    }
-
-class HostRegistry final : public IHaxMloHostPropertyRegistry, public HostCounted {
-public:
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    CORVANE_HOST_COUNTED
     HRESULT RegisterProperty() override;
     HRESULT UnregisterProperty() override;
     LONG Registered() const noexcept { return registered_; }
@@ -59,12 +35,10 @@ private:
 // for the value and the applicability other properties read: the item's
 // follow-a-master switch (number 8), and its name (number 1) while no name
 // property object stands for it.
-class HostHeldProperty final : public IHaxMloProperty, public HostCounted {
+class HostHeldProperty final : public OwnedComObject<HostHeldProperty, IHaxMloProperty> {
 public:
     HostHeldProperty(const char16_t* key, bool on) noexcept : key_(key), on_(on) {}
     HostHeldProperty(const char16_t* key, const std::u16string* text) noexcept : key_(key), text_(text) {}
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    CORVANE_HOST_COUNTED
     HRESULT Initialize(IUnknown*) override { return E_NOTIMPL; }
     HRESULT Terminate() override { return S_OK; }
     HRESULT GetDefinition(VARIANT* keyName, VARIANT* value, VARIANT* status) override;
@@ -95,11 +69,10 @@ private:
 };
 
 // The items of one parent: channels, or the devices of a channel. Owns them.
-class ItemList final : public IHaxMloHostItemList, public HostCounted {
+class ItemList final : public OwnedComObject<ItemList, IHaxMloHostItemList> {
 public:
     explicit ItemList(ReferenceHost& host) noexcept : host_(host) {}
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    CORVANE_HOST_COUNTED
+    using OwnedComObject::Release;
     HRESULT GetItem(ULONG id, IUnknown** item) override;
     HRESULT GetItemNamesAndIds(VARIANT* names, VARIANT* ids) override;
     HRESULT GetItemIds(VARIANT* ids) override;
@@ -120,27 +93,17 @@ private:
     std::unordered_map<std::u16string, HostItem*> names_; // folded name -> holder
 };
 
-class HostItem final : public IHaxMloHostObjectProvider,
-                       public IHaxMloHostValueChangeSink,
-                       public IHaxMloHostSettings,
-                       public IHaxMloHostDeviceAddressing,
-                       public IHaxMloHostItem,
-                       public IHaxMloHostPorts,
-                       public IHaxMloHostPortAccess,
-                       public IHaxMloHostDeviceSettings,
-                       public IHaxMloHostChannel,
-                       public IHaxMloHostItemProperties,
-                       public IHaxMloHostItemIdentity,
-                       public IHaxMloHostNameCheck,
-                       public IHaxMloHostValidatorSource,
-                       public HostCounted {
+// Its identity is the item interface.
+class HostItem final : public OwnedComObject<HostItem, IHaxMloHostItem, IHaxMloHostObjectProvider,
+                                             IHaxMloHostValueChangeSink, IHaxMloHostSettings,
+                                             IHaxMloHostDeviceAddressing, IHaxMloHostPorts, IHaxMloHostPortAccess,
+                                             IHaxMloHostDeviceSettings, IHaxMloHostChannel, IHaxMloHostItemProperties,
+                                             IHaxMloHostItemIdentity, IHaxMloHostNameCheck,
+                                             IHaxMloHostValidatorSource> {
 public:
     HostItem(ReferenceHost& host, ItemList& siblings, HostItem* parent, ULONG id, std::u16string name,
              bool followsMaster, std::optional<std::uint32_t> registerCount);
     ~HostItem();
-
-    HRESULT QueryInterface(REFIID iid, void** out) override;
-    CORVANE_HOST_COUNTED
 
     // Host object provider
     HRESULT GetHostObject(LONG number, IUnknown** object) override;
@@ -178,7 +141,6 @@ public:
     // The validator component
     HRESULT GetValidatorProgId(LONG reserved, BSTR* progId) override;
 
-    IUnknown* Identity() noexcept { return static_cast<IHaxMloHostItem*>(this); }
     ULONG id() const noexcept { return id_; }
     const std::u16string& name() const noexcept { return reserved_.empty() ? name_ : reserved_; }
     std::u16string& reserved() noexcept { return reserved_; }

@@ -21,8 +21,11 @@
 //   auto TakeModuleLock()                   moved out of the object before its
 //                                           final destruction and released only
 //                                           after its memory is freed
+//   static constexpr bool kReleaseDestroys  false (public) for an object its
+//                                           owner keeps and destroys; see
+//                                           OwnedComObject
 //
-// The last Release destroys the object (through its virtual destructor when
+// Unless that hook says otherwise, the last Release destroys the object (through its virtual destructor when
 // the implementing class has one) and frees its memory; the module lock
 // taken out of it goes last, so that no code of the object's module runs
 // after the module may be unloaded but the return to the caller.
@@ -133,11 +136,16 @@ public:
             count = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
             Self()->CountLoweredTo(count);
         }
-        if (count == 0) {
-            Destroy(Self());
+        if constexpr (Derived::kReleaseDestroys) {
+            if (count == 0) {
+                Destroy(Self());
+            }
         }
         return count;
     }
+
+    // References taken and not yet released.
+    ULONG ReferenceCount() const noexcept { return references_.load(std::memory_order_relaxed); }
 
     // The pointer that answers IUnknown: the same for every request.
     IUnknown* Identity() noexcept { return static_cast<Primary*>(this); }
@@ -153,6 +161,9 @@ protected:
     void CountRaisedTo(ULONG) noexcept {}
     void CountLoweredTo(ULONG) noexcept {}
     detail::NoModuleLock TakeModuleLock() noexcept { return {}; }
+
+public:
+    static constexpr bool kReleaseDestroys = true;
 
 private:
     Derived* Self() noexcept { return static_cast<Derived*>(this); }
@@ -200,6 +211,24 @@ protected:
 
 private:
     IUnknown* outer_ = nullptr;
+};
+
+// A COM object whose owner keeps it (as a member, in a container, on the
+// stack): Release only counts, and the object is made and destroyed as any
+// C++ object, so that its owner can read the count once the references it
+// handed out should all be back (negative after too many Releases).
+template <typename Derived, typename... Interfaces> class OwnedComObject : public ComObject<Derived, Interfaces...> {
+public:
+    static constexpr bool kReleaseDestroys = false;
+
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* block) noexcept { ::operator delete(block); }
+
+    LONG References() const noexcept { return static_cast<LONG>(this->ReferenceCount()); }
+
+protected:
+    OwnedComObject() noexcept = default;
+    ~OwnedComObject() = default;
 };
 
 // A class made with ComObject that serves further interfaces: their
