@@ -2,7 +2,8 @@
 # Builds and runs every test: the whole suite under the address and
 # undefined-behaviour sanitizers, then the concurrency tests under the thread
 # sanitizer, each in an order shuffled by one seed (printed; give
-# CORVANE_TEST_SEED to repeat a run). Then the release build, whose optimizer
+# CORVANE_TEST_SEED to repeat a run), and each fuzz target for a few
+# seconds over its seed corpus. Then the release build, whose optimizer
 # sees warnings the others do not, and the main job as a smoke test. Warnings
 # are errors here.
 set -euo pipefail
@@ -21,6 +22,9 @@ ctest --preset asan -j "$jobs" --timeout 300
 cmake --preset tsan -DCORVANE_WERROR=ON
 cmake --build --preset tsan -j "$jobs" --target concurrency-tests
 ctest --preset tsan -j "$jobs" --timeout 300
+
+echo "== fuzz targets, ${CORVANE_FUZZ_SECONDS:-10} s each"
+bash scripts/run-fuzzers.sh
 
 echo "== release build"
 cmake --preset release -DCORVANE_WERROR=ON -DCORVANE_BUILD_TESTS=ON

@@ -3,7 +3,8 @@
 # machine lacks. Does nothing when everything is there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev binutils pkg-config
+packages=(cmake ninja-build g++ clang clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+          binutils pkg-config
           libtomlplusplus-dev libcli11-dev nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
