@@ -3,7 +3,22 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/registry/registry_text.h"
 
+#include <cstring>
 #include <new>
+
+namespace {
+
+bool Load(std::string_view text, corvane::registry::Tree* tree, std::string* problem)
+{
+    corvane::registry::FileBytes bytes;
+    if (!text.empty()) {
+        std::memcpy(bytes.Reserve(text.size(), 0), text.data(), text.size());
+    }
+    bytes.Resize(text.size());
+    return corvane::registry::LoadRegistryText(std::move(bytes), tree, problem);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -17,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         Tree tree;
         std::string problem;
-        if (!ParseRegistryText({reinterpret_cast<const char*>(data), size}, &tree, &problem)) {
+        if (!Load({reinterpret_cast<const char*>(data), size}, &tree, &problem)) {
             if (problem.empty()) {
                 corvane::fuzz::Fail("a refused file without a reason");
             }
@@ -25,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string formatted = FormatRegistryText(tree);
         Tree again;
-        if (!ParseRegistryText(formatted, &again, &problem)) {
+        if (!Load(formatted, &again, &problem)) {
             std::fprintf(stderr, "%s\n", problem.c_str());
             corvane::fuzz::Fail("a formatted file does not parse");
         }

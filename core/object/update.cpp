@@ -60,7 +60,12 @@ HRESULT PropertyObject::RevalidateValue(LONG* status) noexcept
     if (status == nullptr) {
         return E_FAIL;
     }
-    const HRESULT hr = ValidateValue(&Value, status);
+    // The value judged is a copy: a host that stores a new value while it
+    // judges this one (calling back into the object) must not free the
+    // text it is reading.
+    Variant judged;
+    CORVANE_RETURN_IF_FAILED(judged.CopyFrom(Value));
+    const HRESULT hr = ValidateValue(judged.ptr(), status);
     Status.vt = VT_UI1;
     Status.bVal = LowByte(*status);
     return hr;
@@ -83,9 +88,13 @@ HRESULT PropertyObject::AcceptEveryValue(const VARIANT* value, LONG* status) noe
 void PropertyObject::SendValueChanged() noexcept
 {
     ComPtr<IHaxMloHostValueChangeSink> sink;
-    if (Succeeded(host::QueryHostInterface(Site, &sink))) {
-        sink->ValueChanged(Index, Value);
+    if (Failed(host::QueryHostInterface(Site, &sink))) {
+        return;
     }
+    // The host gets a copy, which a store it makes meanwhile cannot free;
+    // without memory for one it still hears of the change.
+    Variant sent;
+    sink->ValueChanged(Index, Succeeded(sent.CopyFrom(Value)) ? *sent.ptr() : *Value.ptr());
 }
 
 } // namespace corvane::core

@@ -43,12 +43,16 @@ private:
 };
 
 // Runs `attempt` with the nth allocation failing, for n = 1, 2, ... until
-// it succeeds; `check(hr)` judges each failed attempt, which must also leave
-// the live allocation count as it found it.
-template <typename Attempt, typename Check> void ForEachAllocationFailure(Attempt attempt, Check check)
+// it succeeds; `prepare()` runs before each attempt with every allocation
+// working (to make the attempt's arguments afresh). `check(hr)` judges each
+// failed attempt, which must also leave the live allocation count as it
+// found it.
+template <typename Prepare, typename Attempt, typename Check>
+void ForEachAllocationFailure(Prepare prepare, Attempt attempt, Check check)
 {
     for (std::uint32_t n = 1; n < 64; ++n) {
         SCOPED_TRACE(::testing::Message() << "allocation " << n);
+        prepare();
         const std::int64_t live = CorvaneLiveAllocations();
         CorvaneFailAllocationAfter(n, FALSE);
         const HRESULT hr = attempt();
@@ -61,6 +65,11 @@ template <typename Attempt, typename Check> void ForEachAllocationFailure(Attemp
         check(hr);
     }
     ADD_FAILURE() << "never succeeded";
+}
+
+template <typename Attempt, typename Check> void ForEachAllocationFailure(Attempt attempt, Check check)
+{
+    ForEachAllocationFailure([] {}, attempt, check);
 }
 
 } // namespace corvane::test

@@ -95,6 +95,11 @@ void FakeHost::FailCall(const std::string& method, HRESULT hr)
     }
 }
 
+void FakeHost::ReenterDuring(const std::string& method, std::function<void()> call)
+{
+    reentries_[method] = std::move(call);
+}
+
 int FakeHost::CallCount(std::string_view method) const
 {
     return static_cast<int>(std::count_if(Calls().begin(), Calls().end(), [method](const std::string& call) {
@@ -191,6 +196,12 @@ FakeItem* FakeHost::FindItem(ULONG id) const
 HRESULT FakeHost::Record(const std::string& method, const std::string& arguments)
 {
     log_.RecordCall(method + "(" + arguments + ")");
+    const auto reentry = reentries_.find(method);
+    if (reentry != reentries_.end() && !reentering_) {
+        reentering_ = true;
+        reentry->second();
+        reentering_ = false;
+    }
     const auto failure = failures_.find(method);
     return failure != failures_.end() ? failure->second : S_OK;
 }

@@ -118,10 +118,18 @@ public:
     // VT_UI4, an interface argument the object of a VT_UNKNOWN (null
     // included). What the argument held is freed first.
     void ReplaceOut(const std::string& method, int out, const VARIANT& value);
+    // As ReplaceOut, for sweeps over every argument: a text, number or
+    // interface argument given a value of another kind receives a null
+    // text, the value's low 32 bits or a null interface.
+    void ReplaceOutOfAnyKind(const std::string& method, int out, const VARIANT& value);
     // The method writes its out arguments (normal or replaced) and then
     // returns `hr`.
     void FailAfterWriting(const std::string& method, HRESULT hr);
-    // Drops every failure and odd answer set for `method`.
+    // Each call of `method` first runs `call` (which may call back into the
+    // property asking), once at a time: a call it makes itself does not
+    // run it again.
+    void ReenterDuring(const std::string& method, std::function<void()> call);
+    // Drops every failure, odd answer and re-entrant call set for `method`.
     void AnswerNormally(const std::string& method);
 
     const std::vector<std::string>& Calls() const noexcept { return log_.Calls(); }
@@ -199,9 +207,12 @@ private:
         std::map<int, Variant> outs;
         HRESULT afterWriting = S_OK;
         bool failsAfterWriting = false;
+        bool anyKind = false;
     };
 
     std::map<std::string, HRESULT, std::less<>> failures_;
+    std::map<std::string, std::function<void()>, std::less<>> reentries_;
+    bool reentering_ = false;
     std::map<std::string, OddAnswer, std::less<>> oddAnswers_;
     std::map<LONG, SettingValue> settings_;
     std::map<LONG, ComPtr<IUnknown>> ownProperties_;

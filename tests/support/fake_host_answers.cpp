@@ -27,6 +27,9 @@ Variant Holding(VARTYPE vt, SafeArrayPtr array)
 struct Replace {
     const VARIANT& value;
     const std::string& method;
+    // A value of another kind than the argument's is no test mistake: the
+    // argument gets its kind's emptiest answer.
+    bool anyKind = false;
 
     void operator()(VARIANT* out) const
     {
@@ -46,7 +49,7 @@ struct Replace {
         if (out == nullptr) {
             return;
         }
-        EXPECT_EQ(value.vt, VT_BSTR) << method << ": a text argument takes a VT_BSTR";
+        EXPECT_TRUE(anyKind || value.vt == VT_BSTR) << method << ": a text argument takes a VT_BSTR";
         SysFreeString(*out);
         *out = value.vt == VT_BSTR && value.bstrVal != nullptr
                    ? SysAllocStringLen(value.bstrVal, SysStringLen(value.bstrVal))
@@ -69,7 +72,7 @@ struct Replace {
         if (out == nullptr) {
             return;
         }
-        EXPECT_EQ(value.vt, VT_UNKNOWN) << method << ": an interface argument takes a VT_UNKNOWN";
+        EXPECT_TRUE(anyKind || value.vt == VT_UNKNOWN) << method << ": an interface argument takes a VT_UNKNOWN";
         if (*out != nullptr) {
             (*out)->Release();
         }
@@ -81,7 +84,8 @@ struct Replace {
 
     LONG Number() const
     {
-        EXPECT_TRUE(value.vt == VT_I4 || value.vt == VT_UI4) << method << ": a number argument takes a VT_I4 or VT_UI4";
+        EXPECT_TRUE(anyKind || value.vt == VT_I4 || value.vt == VT_UI4)
+            << method << ": a number argument takes a VT_I4 or VT_UI4";
         return value.lVal;
     }
 };
@@ -129,6 +133,12 @@ void FakeHost::ReplaceOut(const std::string& method, int out, const VARIANT& val
     EXPECT_EQ(stored.CopyFrom(value), S_OK) << method;
 }
 
+void FakeHost::ReplaceOutOfAnyKind(const std::string& method, int out, const VARIANT& value)
+{
+    ReplaceOut(method, out, value);
+    oddAnswers_[method].anyKind = true;
+}
+
 void FakeHost::FailAfterWriting(const std::string& method, HRESULT hr)
 {
     OddAnswer& odd = oddAnswers_[method];
@@ -140,6 +150,7 @@ void FakeHost::AnswerNormally(const std::string& method)
 {
     failures_.erase(method);
     oddAnswers_.erase(method);
+    reentries_.erase(method);
 }
 
 HRESULT FakeHost::Finish(const std::string& method, HRESULT result, std::initializer_list<OutArgument> outs)
@@ -152,7 +163,7 @@ HRESULT FakeHost::Finish(const std::string& method, HRESULT result, std::initial
     for (const OutArgument& out : outs) {
         const auto replacement = odd->second.outs.find(index++);
         if (replacement != odd->second.outs.end()) {
-            std::visit(Replace{replacement->second, method}, out);
+            std::visit(Replace{replacement->second, method, odd->second.anyKind}, out);
         }
     }
     return odd->second.failsAfterWriting ? odd->second.afterWriting : result;
