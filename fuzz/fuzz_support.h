@@ -50,3 +50,11 @@ inline std::u16string WideText(const std::uint8_t* data, std::size_t size)
 }
 
 } // namespace corvane::fuzz
+
+// libFuzzer's start-up hook (and the replay main's): every target includes
+// this header once.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    corvane::fuzz::Isolate();
+    return 0;
+}

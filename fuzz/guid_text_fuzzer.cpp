@@ -31,19 +31,17 @@ char16_t Upper(char16_t c)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    corvane::fuzz::Isolate();
-    // A class under a ProgID, one reached through CurVer, and a CurVer loop.
-    SetText(u"Fuzz.Class\\CLSID", u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
-    SetText(u"Fuzz.Versioned\\CurVer", u"Fuzz.Class");
-    SetText(u"Fuzz.Loop\\CurVer", u"Fuzz.Loop");
-    SetText(u"Fuzz.Bad\\CLSID", u"{not a class}");
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const bool registered = [] {
+        // A class under a ProgID, one reached through CurVer, and a CurVer loop.
+        SetText(u"Fuzz.Class\\CLSID", u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+        SetText(u"Fuzz.Versioned\\CurVer", u"Fuzz.Class");
+        SetText(u"Fuzz.Loop\\CurVer", u"Fuzz.Loop");
+        SetText(u"Fuzz.Bad\\CLSID", u"{not a class}");
+        return true;
+    }();
+    (void)registered;
     std::u16string text = corvane::fuzz::WideText(data, size);
     if (data != nullptr && size > 0 && (data[0] & 0x80) == 0 && (size % 2) == 1) {
         // An odd size reads the input as 8-bit text, where ProgIDs live.

@@ -93,12 +93,6 @@ void Exercise(IHaxMloProperty* property, const std::u16string& text, VARTYPE put
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Isolate();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2) {

@@ -87,12 +87,6 @@ std::u16string Print(const std::vector<RootBlock>& blocks)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    corvane::fuzz::Isolate();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {

@@ -20,12 +20,6 @@ bool Load(std::string_view text, corvane::registry::Tree* tree, std::string* pro
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    corvane::fuzz::Isolate();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace corvane::registry;

@@ -142,12 +142,6 @@ void ReadLibrary(ITypeLib* lib)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    corvane::fuzz::Isolate();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::int64_t live = CorvaneLiveAllocations();

@@ -152,12 +152,6 @@ void CheckDuration(BSTR text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::Isolate();
-    return 0;
-}
-
 // The first byte chooses the type (and whether the rest is 8- or 16-bit text).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -14,6 +14,8 @@
 #include <pthread.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace corvane::testing {
 
@@ -45,6 +47,26 @@ template <typename Fn> void OnSmallStack(Fn fn)
     ASSERT_EQ(pthread_create(&thread, &attributes, run, &fn), 0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
+}
+
+// Runs `body` in a child process; its exit status is what `body` returns.
+template <typename Body> pid_t Spawn(Body body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(body());
+    }
+    return pid;
+}
+
+// The exit status of child `pid`, or -1 when it did not exit by itself.
+inline int ExitCode(pid_t pid)
+{
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
 }
 
 class RegistryTest : public ::testing::Test {

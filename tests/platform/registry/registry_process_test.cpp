@@ -17,25 +17,6 @@ std::u16string Numbered(std::u16string_view prefix, int i)
     return std::u16string(prefix) + test::Widen(std::to_string(i));
 }
 
-// Runs `body` in a child process; its exit status is what `body` returns.
-template <typename Body> pid_t Spawn(Body body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::_exit(body());
-    }
-    return pid;
-}
-
-int ExitCode(pid_t pid)
-{
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 TEST_F(RegistryProcesses, WhatOneProcessWritesAnotherReads)
 {
     ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"Parent", nullptr, u"before"), ERROR_SUCCESS);

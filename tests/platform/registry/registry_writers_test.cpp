@@ -52,24 +52,6 @@ bool FileParses()
     return r == ERROR_SUCCESS && CorvaneRegistryProblem(problem, sizeof problem) == 0;
 }
 
-template <typename Body> pid_t Spawn(Body body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::_exit(body());
-    }
-    return pid;
-}
-
-int ExitCode(pid_t pid)
-{
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 // Files beside the registry other than itself and its lock.
 std::vector<std::string> StrayFiles(const std::string& registry)
 {
