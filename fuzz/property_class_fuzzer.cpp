@@ -23,15 +23,9 @@ using namespace corvane;
 // A new object of `row` holding one reference, as the class object makes it.
 ComPtr<IHaxMloProperty> Create(const server::ClassRow& row)
 {
-    core::PropertyObject* object = row.construct();
     ComPtr<IHaxMloProperty> property;
-    if (object == nullptr) {
-        return property;
-    }
-    object->SetMarkerInterface(row.identity->iid);
-    if (object->ConstructionResult() != S_OK ||
-        object->InternalQueryInterface(IID_IHaxMloProperty, property.OutVoid()) != S_OK) {
-        delete object;
+    if (Failed(row.create(*row.identity, nullptr, IID_IHaxMloProperty, property.OutVoid()))) {
+        property.Detach();
     }
     return property;
 }
