@@ -1,5 +1,5 @@
 // Every class of a module build's class table, detached or attached to the
-// fake host: ParseAssignment, PutValue and GetAssignmentText over any text
+// fake host: ParseAssignment, SetValueAndNotify, PutValue and GetAssignmentText over any text
 // and value. Nothing may crash, stay allocated or keep a host interface.
 //
 // Input: byte 0 picks the class, byte 1 the way (bit 0: attached; bits 1-4:
@@ -21,10 +21,10 @@ namespace {
 using namespace corvane;
 
 // A new object of `row` holding one reference, as the class object makes it.
-ComPtr<IHaxMloProperty> Create(const server::ClassRow& row)
+ComPtr<IHaxMloPropertyBase> Create(const server::ClassRow& row)
 {
-    ComPtr<IHaxMloProperty> property;
-    if (Failed(row.create(*row.identity, nullptr, IID_IHaxMloProperty, property.OutVoid()))) {
+    ComPtr<IHaxMloPropertyBase> property;
+    if (Failed(row.create(*row.identity, nullptr, IID_IHaxMloPropertyBase, property.OutVoid()))) {
         property.Detach();
     }
     return property;
@@ -55,7 +55,9 @@ Variant ValueToPut(VARTYPE type, const std::u16string& text)
     return value;
 }
 
-void Exercise(IHaxMloProperty* property, const std::u16string& text, VARTYPE putType)
+// The operations every class has; PutValue and GetValue where the class
+// answers the full interface (version 2).
+void Exercise(IHaxMloPropertyBase* property, const std::u16string& text, VARTYPE putType)
 {
     Variant key, current, status;
     property->GetDefinition(&key, &current, &status);
@@ -71,16 +73,21 @@ void Exercise(IHaxMloProperty* property, const std::u16string& text, VARTYPE put
         Variant parsed;
         if (property->ParseAssignment(&namePointer, &textPointer, &parsed) == S_OK) {
             Variant putStatus;
-            property->PutValue(&parsed, &putStatus);
+            property->SetValueAndNotify(&parsed, &putStatus);
         }
     }
     Variant value = ValueToPut(putType, text);
     Variant putStatus;
-    property->PutValue(&value, &putStatus);
+    property->SetValueAndNotify(&value, &putStatus);
+    if (ComPtr<IHaxMloProperty> full = ComPtr<IHaxMloPropertyBase>(property).TryQuery<IHaxMloProperty>()) {
+        Variant again = ValueToPut(putType, text);
+        Variant status2;
+        full->PutValue(&again, &status2);
+        Variant after;
+        full->GetValue(&after);
+    }
     Bstr assignment;
     property->GetAssignmentText(assignment.Out());
-    Variant after;
-    property->GetValue(&after);
     LONG revalidated = 0;
     property->RevalidateValue(&revalidated);
 }
@@ -105,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         host.ports.push_back({u"COM1", 1, true});
         host.deviceProtocol = u"Protocol";
         host.redundantDeviceCount = 2;
-        ComPtr<IHaxMloProperty> property = Create(row);
+        ComPtr<IHaxMloPropertyBase> property = Create(row);
         if (!property) {
             fuzz::Fail("a class cannot be created");
         }
