@@ -60,6 +60,14 @@ template <char stopA, char stopB> std::size_t PlainPrefix(const char* s, std::si
 {
     using Bytes16 = signed char __attribute__((vector_size(16)));
     std::size_t i = 0;
+    if constexpr (std::endian::native != std::endian::little) {
+        // The flags are told apart by their place in a little-endian word.
+        while (i < size && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) < 0x80 &&
+               s[i] != stopA && s[i] != stopB) {
+            ++i;
+        }
+        return i;
+    }
     for (; i + 16 <= size; i += 16) {
         Bytes16 v;
         std::memcpy(&v, s + i, sizeof v);
@@ -97,6 +105,26 @@ template <char stopA, char stopB> std::size_t PlainPrefix(const char* s, std::si
         }
     }
     return size;
+}
+
+// The length of the longest common prefix of `a` and `b`.
+std::size_t CommonPrefix(std::string_view a, std::string_view b) noexcept
+{
+    const std::size_t size = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    for (; std::endian::native == std::endian::little && i + 8 <= size; i += 8) {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) {
+            return i + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+        }
+    }
+    while (i < size && a[i] == b[i]) {
+        ++i;
+    }
+    return i;
 }
 
 // The index of the root whose long name `name` is, compared as the store
@@ -222,13 +250,23 @@ private:
         if (!inner.empty() && inner.front() == '-') {
             return Fail("sections that delete keys are not part of a stored registry");
         }
+        // The names this header shares with the one before were checked
+        // there; the root is that header's root.
+        const std::size_t common = CommonPrefix(inner, previous_);
+        std::size_t shared = 0;
+        while (shared < ends_.size() && ends_[shared] <= common &&
+               (ends_[shared] == inner.size() || inner[ends_[shared]] == '\\')) {
+            ++shared;
+        }
+        ends_.resize(shared);
         // A backslash byte never stands inside a longer UTF-8 sequence.
-        std::size_t depth = 0;
-        int root = -1;
-        std::size_t below = 0; // where the names below the root begin
-        std::size_t start = 0;
+        std::size_t depth = shared;
+        int root = shared > 0 ? previousRoot_ : -1;
+        std::size_t below =
+            shared > 0 ? std::min(ends_[0] + 1, inner.size()) : 0; // where the names below the root begin
+        std::size_t start = shared > 0 ? ends_[shared - 1] + 1 : 0;
         bool plain = true; // printable ASCII only
-        for (std::size_t i = 0;;) {
+        for (std::size_t i = start; start <= inner.size();) {
             i += PlainPrefix<'\\', '\\'>(inner.data() + i, inner.size() - i);
             if (i < inner.size() && inner[i] != '\\') {
                 plain = false;
@@ -253,6 +291,7 @@ private:
                     return false;
                 }
             }
+            ends_.push_back(i);
             if (i == inner.size()) {
                 break;
             }
@@ -260,6 +299,7 @@ private:
             start = ++i;
             plain = true;
         }
+        previous_ = inner;
         EndSection(lineStart_);
         if (source_->sections.empty()) {
             // Sections are rarely shorter than this; fewer copies while the list grows.
@@ -479,6 +519,9 @@ private:
     bool inSection_ = false;
     std::string_view previousRootName_;
     int previousRoot_ = -1;
+    // The previous header's path and where each of its names ends.
+    std::string_view previous_;
+    std::vector<std::size_t> ends_;
     Key* current_ = nullptr;
     // Buffers reused from line to line.
     std::u16string name_;

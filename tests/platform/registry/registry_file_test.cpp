@@ -204,7 +204,8 @@ std::string DeepSection(std::size_t levels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, MalformedRegistryFile,
-                         ::testing::Values(kHeader + DeepSection(513),
+                         ::testing::Values(kHeader + DeepSection(513), kHeader + DeepSection(512) + DeepSection(513),
+                                           kHeader + "[HKEY_CLASSES_ROOT\\A]\n[HKEY_CLASSES_ROOT\\A\\\x01]\n",
                                            kHeader + "[HKEY_CLASSES_ROOT\\" + std::string(256, 'x') + "]\n",
                                            kHeader + "[HKEY_CLASSES_ROOT\\" + std::string(100000, 'x') + "]\n",
                                            kHeader + "[HKEY_CLASSES_ROOT\\A]\n\"" + std::string(16384, 'v') +
