@@ -23,23 +23,24 @@ inline void* NewOrThrow(std::size_t size)
 
 } // namespace corvane::test::detail
 
-void* operator new(std::size_t size)
+// Every form is kept out of line: inlined, the allocation inside it and
+// the matching delete look mismatched to the compiler.
+__attribute__((noinline)) void* operator new(std::size_t size)
 {
     return corvane::test::detail::NewOrThrow(size);
 }
-void* operator new[](std::size_t size)
+__attribute__((noinline)) void* operator new[](std::size_t size)
 {
     return corvane::test::detail::NewOrThrow(size);
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     return ReplacedOperatorNew(size);
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+__attribute__((noinline)) void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
     return ReplacedOperatorNew(size);
 }
-// Kept out of line: inlined next to a new-expression, free() looks mismatched to the compiler.
 __attribute__((noinline)) void operator delete(void* memory) noexcept
 {
     std::free(memory);
