@@ -1,9 +1,10 @@
-// The version-2 module under many threads: 16 threads race the first
-// requests for every class, then create, use and release them while other
+// Each module build under many threads: 16 threads race the first
+// requests for a class, then create, use and release them while other
 // threads lock and unlock the server and ask for unused modules to be freed
 // (with the delay that covers a thread still returning out of the module).
-// Rounds end with the module unloaded, so each round's first requests load
-// it afresh.
+// Rounds end with the module unloaded, so each round loads it afresh and
+// creates its class objects anew.
+#include "server/class_catalogue_v1.h"
 #include "server/class_catalogue_v2.h"
 #include "tests/server/loaded_module.h"
 #include "tests/support/text_conversions.h"
@@ -18,6 +19,8 @@
 #include <barrier>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,9 +31,21 @@ constexpr int kWorkers = 16;
 constexpr int kRounds = 3;
 constexpr int kPassesPerRound = 4;
 
-bool ModuleLoaded()
+// A module build and the classes it serves.
+struct Build {
+    const char* name;
+    const char* path;
+    std::span<const ClassIdentity* const> classes;
+};
+
+const Build kBuilds[] = {
+    {"Version2", kV2ModulePath, v2::kClasses},
+    {"Version1", kV1ModulePath, v1::kClasses},
+};
+
+bool ModuleLoaded(const char* path)
 {
-    void* handle = ::dlopen(kV2ModulePath, RTLD_LAZY | RTLD_NOLOAD);
+    void* handle = ::dlopen(path, RTLD_LAZY | RTLD_NOLOAD);
     if (handle) {
         ::dlclose(handle);
     }
@@ -43,12 +58,12 @@ void FreeUnusedNow()
     CoFreeUnusedLibrariesEx(0, 0);
 }
 
-// Creates the class, reads it, puts its own value back, and releases it;
+// Creates the class, reads it, stores its own value again, and releases it;
 // false when any step fails.
 bool UseClass(const ClassIdentity& identity)
 {
-    ComPtr<IHaxMloProperty> property;
-    if (CoCreateInstance(identity.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IHaxMloProperty, property.OutVoid()) !=
+    ComPtr<IHaxMloPropertyBase> property;
+    if (CoCreateInstance(identity.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IHaxMloPropertyBase, property.OutVoid()) !=
         S_OK) {
         return false;
     }
@@ -56,23 +71,19 @@ bool UseClass(const ClassIdentity& identity)
     property->GetDefinition(&key, &value, &status);
     Bstr text;
     property->GetAssignmentText(text.Out());
-    Variant current;
-    if (property->GetValue(&current) != S_OK) {
-        return false;
-    }
     Variant putStatus;
-    property->PutValue(&current, &putStatus);
+    property->SetValueAndNotify(&value, &putStatus);
     return true;
 }
 
-class ModuleThreadsTest : public ::testing::Test {
+class ModuleThreadsTest : public ::testing::TestWithParam<Build> {
 protected:
     void SetUp() override
     {
         // Registered once; the module is then unloaded, so the first round
         // starts with it absent.
         {
-            LoadedModule module(kV2ModulePath);
+            LoadedModule module(GetParam().path);
             ASSERT_TRUE(module.ok());
             ASSERT_EQ(module.registerServer(), S_OK);
         }
@@ -81,12 +92,23 @@ protected:
     void TearDown() override { FreeUnusedNow(); }
 };
 
-TEST_F(ModuleThreadsTest, CreateUseAndReleaseEveryClassWhileTheModuleIsFreedAndLocked)
+TEST_P(ModuleThreadsTest, CreateUseAndReleaseEveryClassWhileTheModuleIsFreedAndLocked)
 {
+    const auto classes = GetParam().classes;
     std::atomic<int> failures{0};
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_FALSE(ModuleLoaded());
+        ASSERT_FALSE(ModuleLoaded(GetParam().path));
+        // The module is loaded here first: the loader orders its start-up
+        // before every later load by its own lock, which the thread sanitizer
+        // cannot see. The threads then race the first requests for classes
+        // whose class objects do not exist yet.
+        {
+            ComPtr<IClassFactory> first;
+            ASSERT_EQ(
+                CoGetClassObject(classes[0]->clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, first.OutVoid()),
+                S_OK);
+        }
         std::atomic<bool> working{true};
         std::barrier start(kWorkers);
         std::vector<std::thread> workers;
@@ -94,12 +116,12 @@ TEST_F(ModuleThreadsTest, CreateUseAndReleaseEveryClassWhileTheModuleIsFreedAndL
             workers.emplace_back([&, t] {
                 // All threads at once ask for the same class of an unloaded module.
                 start.arrive_and_wait();
-                if (!UseClass(*v2::kClasses[round % std::size(v2::kClasses)])) {
+                if (!UseClass(*classes[1 + static_cast<std::size_t>(round) % (classes.size() - 1)])) {
                     ++failures;
                 }
                 for (int pass = 0; pass < kPassesPerRound; ++pass) {
-                    for (std::size_t c = 0; c < std::size(v2::kClasses); ++c) {
-                        if (!UseClass(*v2::kClasses[(c + static_cast<std::size_t>(t)) % std::size(v2::kClasses)])) {
+                    for (std::size_t c = 0; c < classes.size(); ++c) {
+                        if (!UseClass(*classes[(c + static_cast<std::size_t>(t)) % classes.size()])) {
                             ++failures;
                         }
                     }
@@ -118,7 +140,7 @@ TEST_F(ModuleThreadsTest, CreateUseAndReleaseEveryClassWhileTheModuleIsFreedAndL
         others.emplace_back([&] {
             int turn = 0;
             while (working) {
-                const ClassIdentity& identity = *v2::kClasses[turn++ % std::size(v2::kClasses)];
+                const ClassIdentity& identity = *classes[turn++ % classes.size()];
                 ComPtr<IClassFactory> factory;
                 if (CoGetClassObject(identity.clsid, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                                      factory.OutVoid()) != S_OK ||
@@ -145,10 +167,13 @@ TEST_F(ModuleThreadsTest, CreateUseAndReleaseEveryClassWhileTheModuleIsFreedAndL
         }
         // Nothing holds the module now: it unloads.
         FreeUnusedNow();
-        EXPECT_FALSE(ModuleLoaded());
+        EXPECT_FALSE(ModuleLoaded(GetParam().path));
     }
     EXPECT_EQ(failures.load(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, ModuleThreadsTest, ::testing::ValuesIn(kBuilds),
+                         [](const ::testing::TestParamInfo<Build>& build) { return std::string(build.param.name); });
 
 } // namespace
 } // namespace corvane::server::testing
