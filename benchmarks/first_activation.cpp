@@ -47,15 +47,15 @@ int main()
     const auto start = Clock::now();
     const bool read = ReadWhole(registry);
     const auto between = Clock::now();
-    IUnknown* object = nullptr;
-    const HRESULT hr = CoCreateInstance(corvane::server::v2::kDeadbandProperty.clsid, nullptr, CLSCTX_INPROC_SERVER,
-                                        IID_IUnknown, reinterpret_cast<void**>(&object));
+    corvane::ComPtr<IUnknown> object;
+    const HRESULT hr =
+        corvane::CreateInstance(corvane::server::v2::kDeadbandProperty.clsid, nullptr, CLSCTX_INPROC_SERVER, &object);
     const auto end = Clock::now();
     if (!read || hr != S_OK) {
         std::fprintf(stderr, "corvane-first-activation: failed (0x%08x)\n", static_cast<unsigned>(hr));
         return 1;
     }
-    object->Release();
+    object.Reset();
     std::printf("%.0f %.0f\n", std::chrono::duration<double, std::nano>(end - between).count(),
                 std::chrono::duration<double, std::nano>(between - start).count());
     return 0;

@@ -304,7 +304,7 @@ TEST_F(PriorityTest, FailuresGiveNoAnswer)
         EXPECT_EQ(host_.References(IHaxMloHostItemProperties::Iid), 0);
     }
     host_.SetOwnProperty(IHaxMloHostItemProperties::FollowsMaster, nullptr);
-    EXPECT_EQ(notAProperty.references, 1u);
+    EXPECT_EQ(notAProperty.ReferenceCount(), 1u);
 }
 
 TEST_F(PriorityTest, WithoutASiteAttributeSixFails)

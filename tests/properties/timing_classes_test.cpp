@@ -131,9 +131,9 @@ TEST_P(TimeoutTest, NullTextFailsInTheOlderForm)
     Variant out;
     BSTR none = nullptr;
     EXPECT_EQ(property_->ParseAssignment(nullptr, &none, &out), E_FAIL);
-    core::PropertyObject* object = nullptr;
-    ASSERT_EQ(property_->QueryInterface(IID_IHaxMloProperty, reinterpret_cast<void**>(&object)), S_OK);
-    ComPtr<IHaxMloProperty> owned = ComPtr<IHaxMloProperty>::Attach(object);
+    ComPtr<IHaxMloProperty> owned;
+    ASSERT_EQ(property_.Query(&owned), S_OK);
+    auto* object = static_cast<core::PropertyObject*>(owned.get());
     EXPECT_EQ(object->ParseValueText(&none, &out), E_FAIL);
     EXPECT_EQ(out.vt, VT_EMPTY);
 }

@@ -168,7 +168,7 @@ TEST_F(FrameTest, CreateInstanceRefusals)
     EXPECT_EQ(factory->CreateInstance(&outer, IID_IHaxMloProperty, &out), CLASS_E_NOAGGREGATION);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(Locks(), before);
-    EXPECT_EQ(outer.references, 1u);
+    EXPECT_EQ(outer.ReferenceCount(), 1u);
 }
 
 TEST_F(FrameTest, AggregatedInstanceCountsOnItsController)
@@ -176,31 +176,33 @@ TEST_F(FrameTest, AggregatedInstanceCountsOnItsController)
     ComPtr<IClassFactory> factory = Factory(6);
     ASSERT_TRUE(factory);
     CountedUnknown outer;
-    ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)), S_OK);
+    void* created = nullptr;
+    ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, &created), S_OK);
+    outer.inner = static_cast<IUnknown*>(created);
     factory.Reset();
     EXPECT_EQ(Locks(), 1);
-    EXPECT_EQ(outer.references, 1u);
+    EXPECT_EQ(outer.ReferenceCount(), 1u);
 
-    IHaxMloProperty* property = nullptr;
-    ASSERT_EQ(outer.QueryInterface(IID_IHaxMloProperty, reinterpret_cast<void**>(&property)), S_OK);
-    EXPECT_EQ(outer.references, 2u);
+    ComPtr<IHaxMloProperty> property;
+    ASSERT_EQ(ComPtr<IUnknown>(&outer).Query(&property), S_OK);
+    EXPECT_EQ(outer.ReferenceCount(), 2u);
     // The aggregate's identity is its controller's.
-    IUnknown* identity = nullptr;
-    ASSERT_EQ(property->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
-    EXPECT_EQ(identity, &outer);
-    identity->Release();
+    ComPtr<IUnknown> identity;
+    ASSERT_EQ(property.Query(&identity), S_OK);
+    EXPECT_EQ(identity.get(), &outer);
+    identity.Reset();
     // A controller that refuses leaves the request to the contained object.
     outer.forward = false;
-    IHaxMloPropertyBase* base = nullptr;
-    ASSERT_EQ(property->QueryInterface(IID_IHaxMloPropertyBase, reinterpret_cast<void**>(&base)), S_OK);
-    EXPECT_EQ(outer.references, 3u);
-    base->Release();
-    property->Release();
-    EXPECT_EQ(outer.references, 1u);
+    ComPtr<IHaxMloPropertyBase> base;
+    ASSERT_EQ(property.Query(&base), S_OK);
+    EXPECT_EQ(outer.ReferenceCount(), 3u);
+    base.Reset();
+    property.Reset();
+    EXPECT_EQ(outer.ReferenceCount(), 1u);
 
     // The inner unknown answers for itself.
-    IUnknown* innerAgain = nullptr;
-    ASSERT_EQ(outer.inner->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&innerAgain)), S_OK);
+    IUnknown* innerAgain = ComPtr<IUnknown>(outer.inner).TryQuery<IUnknown>().Detach();
+    ASSERT_NE(innerAgain, nullptr);
     EXPECT_EQ(innerAgain, outer.inner);
     EXPECT_EQ(innerAgain->Release(), 1u);
     EXPECT_EQ(outer.inner->QueryInterface(IID_IUnknown, nullptr), E_POINTER);

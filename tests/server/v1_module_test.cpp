@@ -98,10 +98,10 @@ TEST_F(V1ModuleTest, ServesItsRowsOnTheVersionOneRoot)
         ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, inner.OutVoid()), S_OK);
         ComPtr<IHaxMloPropertyBase> contained;
         ASSERT_EQ(inner.As(IID_IHaxMloPropertyBase, &contained), S_OK);
-        EXPECT_EQ(outer.references, 2u);
+        EXPECT_EQ(outer.ReferenceCount(), 2u);
         contained.Reset();
         inner.Reset();
-        EXPECT_EQ(outer.references, 1u);
+        EXPECT_EQ(outer.ReferenceCount(), 1u);
     }
 }
 

@@ -1,31 +1,22 @@
-// An IUnknown that lives on the test's stack and only counts its references.
-// As the controlling object of an aggregate it hands every request but
-// IUnknown to `inner` while `forward` is set.
+// An IUnknown that lives on the test's stack and only counts its references
+// (one to begin with, the test's own). As the controlling object of an
+// aggregate it hands every request but IUnknown to `inner` while `forward`
+// is set.
 #pragma once
 
-#include <corvane/platform/unknown.h>
+#include <corvane/platform/com_object.h>
 
 namespace corvane::test {
 
-class CountedUnknown final : public IUnknown {
+class CountedUnknown final : public OwnedComObject<CountedUnknown, IUnknown> {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override
+    CountedUnknown() noexcept { AddRef(); }
+
+    HRESULT QueryInterfaceAfterList(REFIID iid, void** out) noexcept
     {
-        if (!out) {
-            return E_POINTER;
-        }
-        *out = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown)) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
         return forward && inner ? inner->QueryInterface(iid, out) : E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
 
-    ULONG references = 1;
     IUnknown* inner = nullptr;
     bool forward = true;
 };

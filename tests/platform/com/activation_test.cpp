@@ -82,29 +82,28 @@ TEST_F(Activation, AggregationIsPassedToTheClassFactory)
     RegisterModule(CLSID_TestPlain, Widen(ServerPath()));
     RegisterModule(CLSID_TestAggregatable, Widen(ServerPath()));
     CountedUnknown outer;
-    ASSERT_EQ(CoCreateInstance(CLSID_TestAggregatable, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                               reinterpret_cast<void**>(&outer.inner)),
-              S_OK);
+    ComPtr<IUnknown> inner;
+    ASSERT_EQ(CreateInstance(CLSID_TestAggregatable, &outer, CLSCTX_INPROC_SERVER, &inner), S_OK);
+    outer.inner = inner.get();
     ASSERT_NE(outer.inner, nullptr);
-    EXPECT_EQ(outer.references, 1u) << "the inner object holds no reference on its controlling object";
+    EXPECT_EQ(outer.ReferenceCount(), 1u) << "the inner object holds no reference on its controlling object";
 
     // Through the outer object, the inner's interface counts on the outer.
-    ITestValue* value = nullptr;
-    ASSERT_EQ(outer.QueryInterface(IID_ITestValue, reinterpret_cast<void**>(&value)), S_OK);
-    EXPECT_EQ(outer.references, 2u);
-    EXPECT_EQ(ValueOf(value), kTestValue);
-    value->Release();
-    EXPECT_EQ(outer.references, 1u);
-    outer.inner->Release();
+    ComPtr<ITestValue> value;
+    ASSERT_EQ(ComPtr<IUnknown>(&outer).Query(&value), S_OK);
+    EXPECT_EQ(outer.ReferenceCount(), 2u);
+    EXPECT_EQ(ValueOf(value.get()), kTestValue);
+    value.Reset();
+    EXPECT_EQ(outer.ReferenceCount(), 1u);
+    outer.inner = nullptr;
+    inner.Reset();
 
-    IUnknown* refused = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_TestAggregatable, &outer, CLSCTX_INPROC_SERVER, IID_ITestValue,
-                               reinterpret_cast<void**>(&refused)),
+    ComPtr<ITestValue> refusedValue;
+    EXPECT_EQ(CreateInstance(CLSID_TestAggregatable, &outer, CLSCTX_INPROC_SERVER, &refusedValue),
               CLASS_E_NOAGGREGATION);
-    EXPECT_EQ(CoCreateInstance(CLSID_TestPlain, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                               reinterpret_cast<void**>(&refused)),
-              CLASS_E_NOAGGREGATION);
-    EXPECT_EQ(refused, nullptr);
+    ComPtr<IUnknown> refused;
+    EXPECT_EQ(CreateInstance(CLSID_TestPlain, &outer, CLSCTX_INPROC_SERVER, &refused), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(refused.get(), nullptr);
 }
 
 TEST_F(Activation, ModulesUnloadOnlyOnceTheyAgree)

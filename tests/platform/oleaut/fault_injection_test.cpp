@@ -19,7 +19,7 @@ protected:
         AllocationCheckedTest::SetUp();
         Fill();
         liveBefore_ = CorvaneLiveAllocations();
-        refsBefore_ = object_.references;
+        refsBefore_ = object_.ReferenceCount();
     }
 
     void Fill()
@@ -65,7 +65,7 @@ protected:
             EXPECT_EQ(hr, E_OUTOFMEMORY) << "allocation " << n;
             check();
             EXPECT_EQ(CorvaneLiveAllocations(), liveBefore_) << "allocation " << n;
-            EXPECT_EQ(object_.references, refsBefore_) << "allocation " << n;
+            EXPECT_EQ(object_.ReferenceCount(), refsBefore_) << "allocation " << n;
         }
         FAIL() << "never succeeded";
     }

@@ -213,17 +213,17 @@ TEST_F(SafeArrayTest, InterfaceElementsAreCounted)
         SafeArrayPtr array = SafeArrayPtr::Vector(VT_UNKNOWN, 1);
         LONG index = 0;
         ASSERT_EQ(SafeArrayPutElement(array.get(), &index, static_cast<IUnknown*>(&first)), S_OK);
-        EXPECT_EQ(first.references, 2u);
+        EXPECT_EQ(first.ReferenceCount(), 2u);
         IUnknown* out = nullptr;
         ASSERT_EQ(SafeArrayGetElement(array.get(), &index, &out), S_OK);
         EXPECT_EQ(out, &first);
-        EXPECT_EQ(first.references, 3u);
+        EXPECT_EQ(first.ReferenceCount(), 3u);
         out->Release();
         ASSERT_EQ(SafeArrayPutElement(array.get(), &index, static_cast<IUnknown*>(&second)), S_OK);
-        EXPECT_EQ(first.references, 1u);
-        EXPECT_EQ(second.references, 2u);
+        EXPECT_EQ(first.ReferenceCount(), 1u);
+        EXPECT_EQ(second.ReferenceCount(), 2u);
     }
-    EXPECT_EQ(second.references, 1u);
+    EXPECT_EQ(second.ReferenceCount(), 1u);
 }
 
 TEST_F(SafeArrayTest, DestroyReleasesEveryElement)
@@ -237,9 +237,9 @@ TEST_F(SafeArrayTest, DestroyReleasesEveryElement)
     Variant unknown = UnknownVariant(&object);
     ASSERT_EQ(SafeArrayPutElement(array.get(), &index, &unknown), S_OK);
     unknown.Clear();
-    EXPECT_EQ(object.references, 2u);
+    EXPECT_EQ(object.ReferenceCount(), 2u);
     EXPECT_EQ(SafeArrayDestroy(array.Detach()), S_OK);
-    EXPECT_EQ(object.references, 1u);
+    EXPECT_EQ(object.ReferenceCount(), 1u);
     EXPECT_EQ(SafeArrayDestroy(nullptr), S_OK);
 }
 
@@ -306,11 +306,11 @@ TEST_F(SafeArrayTest, RedimGrowsWithZerosAndShrinksFreeing)
     for (int i = 1; i < 4; ++i) {
         EXPECT_EQ(data[i], nullptr);
     }
-    EXPECT_EQ(object.references, 2u);
+    EXPECT_EQ(object.ReferenceCount(), 2u);
 
     SAFEARRAYBOUND none{0, 0};
     ASSERT_EQ(SafeArrayRedim(array.get(), &none), S_OK);
-    EXPECT_EQ(object.references, 1u);
+    EXPECT_EQ(object.ReferenceCount(), 1u);
     LONG upper = 0;
     ASSERT_EQ(SafeArrayGetUBound(array.get(), 1, &upper), S_OK);
     EXPECT_EQ(upper, -1);

@@ -76,9 +76,9 @@ TEST_F(VariantTest, InterfacesAreCountedOnCopyAndClear)
             Variant copy;
             ASSERT_EQ(copy.CopyFrom(source), S_OK);
             EXPECT_EQ(copy.punkVal, &object);
-            EXPECT_EQ(object.references, 3u);
+            EXPECT_EQ(object.ReferenceCount(), 3u);
         }
-        EXPECT_EQ(object.references, 1u);
+        EXPECT_EQ(object.ReferenceCount(), 1u);
     }
 }
 
@@ -178,7 +178,7 @@ TEST_F(VariantTest, CopyClearsTheDestinationFirst)
     source.vt = VT_I4;
     source.lVal = 3;
     ASSERT_EQ(VariantCopy(&destination, &source), S_OK);
-    EXPECT_EQ(object.references, 1u);
+    EXPECT_EQ(object.ReferenceCount(), 1u);
     EXPECT_EQ(destination.vt, VT_I4);
 }
 

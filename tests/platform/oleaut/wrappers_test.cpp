@@ -12,23 +12,23 @@ TEST(ComPtrTest, CountsReferences)
     CountedUnknown object;
     {
         ComPtr<IUnknown> first(&object);
-        EXPECT_EQ(object.references, 2u);
+        EXPECT_EQ(object.ReferenceCount(), 2u);
         ComPtr<IUnknown> second = first;
-        EXPECT_EQ(object.references, 3u);
+        EXPECT_EQ(object.ReferenceCount(), 3u);
         ComPtr<IUnknown> third = std::move(second);
         EXPECT_FALSE(second);
-        EXPECT_EQ(object.references, 3u);
+        EXPECT_EQ(object.ReferenceCount(), 3u);
         ComPtr<IUnknown> queried;
         ASSERT_EQ(first.As(IID_IUnknown, &queried), S_OK);
-        EXPECT_EQ(object.references, 4u);
+        EXPECT_EQ(object.ReferenceCount(), 4u);
         EXPECT_EQ(first.As(IID_IDispatch, &queried), E_NOINTERFACE);
         EXPECT_FALSE(queried);
-        EXPECT_EQ(object.references, 3u);
+        EXPECT_EQ(object.ReferenceCount(), 3u);
     }
-    EXPECT_EQ(object.references, 1u);
+    EXPECT_EQ(object.ReferenceCount(), 1u);
     ComPtr<IUnknown> adopted = ComPtr<IUnknown>::Attach(&object);
     EXPECT_EQ(adopted.Detach(), &object);
-    EXPECT_EQ(object.references, 1u);
+    EXPECT_EQ(object.ReferenceCount(), 1u);
     ComPtr<IUnknown> empty;
     ComPtr<IUnknown> out;
     EXPECT_EQ(empty.As(IID_IUnknown, &out), E_POINTER);

@@ -64,10 +64,14 @@ namespace corvane {
 // CoCreateInstance and CoGetClassObject for interface T, by T's identifier.
 template <typename T> HRESULT CreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, ComPtr<T>* out) noexcept
 {
+    static_assert(std::is_same_v<T, IUnknown> || !IsEqualIID(T::Iid, IUnknown::Iid),
+                  "the interface declares its own Iid");
     return CoCreateInstance(clsid, outer, context, T::Iid, out->OutVoid());
 }
 template <typename T> HRESULT GetClassObject(REFCLSID clsid, DWORD context, ComPtr<T>* out) noexcept
 {
+    static_assert(std::is_same_v<T, IUnknown> || !IsEqualIID(T::Iid, IUnknown::Iid),
+                  "the interface declares its own Iid");
     return CoGetClassObject(clsid, context, nullptr, T::Iid, out->OutVoid());
 }
 

@@ -3,6 +3,7 @@
 
 #include <corvane/platform/unknown.h>
 
+#include <type_traits>
 #include <utility>
 
 namespace corvane {
@@ -72,6 +73,8 @@ public:
     // refusal leaves `*out` null, whatever the object wrote into it.
     template <typename U> HRESULT Query(ComPtr<U>* out) const noexcept
     {
+        static_assert(std::is_same_v<U, IUnknown> || !IsEqualIID(U::Iid, IUnknown::Iid),
+                      "the interface declares its own Iid");
         out->Reset();
         if (!p_) {
             return E_POINTER;

@@ -30,6 +30,7 @@ using TestServerAfterUnlockFn = void (*)(TestServerHookFn hook);
 inline constexpr INT kTestValue = 42;
 
 struct ITestValue : IUnknown {
+    static constexpr IID Iid = IID_ITestValue;
     virtual HRESULT GetValue(INT* value) = 0;
 
 protected:
