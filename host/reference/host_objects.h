@@ -94,12 +94,11 @@ private:
 };
 
 // Its identity is the item interface.
-class HostItem final : public OwnedComObject<HostItem, IHaxMloHostItem, IHaxMloHostObjectProvider,
-                                             IHaxMloHostValueChangeSink, IHaxMloHostSettings,
-                                             IHaxMloHostDeviceAddressing, IHaxMloHostPorts, IHaxMloHostPortAccess,
-                                             IHaxMloHostDeviceSettings, IHaxMloHostChannel, IHaxMloHostItemProperties,
-                                             IHaxMloHostItemIdentity, IHaxMloHostNameCheck,
-                                             IHaxMloHostValidatorSource> {
+class HostItem final
+    : public OwnedComObject<HostItem, IHaxMloHostItem, IHaxMloHostObjectProvider, IHaxMloHostValueChangeSink,
+                            IHaxMloHostSettings, IHaxMloHostDeviceAddressing, IHaxMloHostPorts, IHaxMloHostPortAccess,
+                            IHaxMloHostDeviceSettings, IHaxMloHostChannel, IHaxMloHostItemProperties,
+                            IHaxMloHostItemIdentity, IHaxMloHostNameCheck, IHaxMloHostValidatorSource> {
 public:
     HostItem(ReferenceHost& host, ItemList& siblings, HostItem* parent, ULONG id, std::u16string name,
              bool followsMaster, std::optional<std::uint32_t> registerCount);
