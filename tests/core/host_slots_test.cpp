@@ -2,6 +2,8 @@
 #include "tests/support/allocation_checked_test.h"
 #include "tests/support/fake_host.h"
 
+#include <corvane/platform/com_object.h>
+
 #include <functional>
 #include <gmock/gmock.h>
 
@@ -146,15 +148,8 @@ TEST_F(HostSlotsTest, ValueChangedTakesTheVariantByValueAtSlot3)
 }
 
 // The smallest mode-address validator component: every address is valid.
-class AcceptingValidator final : public IHaxMloModeAddressValidator {
+class AcceptingValidator final : public OwnedComObject<AcceptingValidator, IHaxMloModeAddressValidator> {
 public:
-    HRESULT QueryInterface(REFIID, void** out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
     HRESULT CheckModeAddress(BSTR address, LONG* valid) override
     {
         checked = address;

@@ -9,6 +9,7 @@
 #include <corvane/host/component_interfaces.h>
 #include <corvane/platform/bstr.h>
 #include <corvane/platform/com.h>
+#include <corvane/platform/com_object.h>
 
 #include <atomic>
 #include <new>
@@ -24,35 +25,15 @@ std::atomic<LONG> g_created{0};
 std::atomic<LONG> g_alive{0};
 std::atomic<LONG> g_checks{0};
 
-// A reference-counted object offering IUnknown and, when `offered`, `Interface`.
-template <typename Interface, bool offered = true> class Counted : public Interface {
+// A reference-counted object offering IUnknown and `Interface`.
+template <typename Derived, typename Interface> class Counted : public corvane::ComObject<Derived, Interface> {
 public:
     Counted() { ++g_locks; }
     virtual ~Counted() { --g_locks; }
-    Counted(const Counted&) = delete;
-    Counted& operator=(const Counted&) = delete;
-
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        const bool answers = IsEqualIID(iid, IID_IUnknown) || (offered && IsEqualIID(iid, Interface::Iid));
-        return corvane::AnswerQueryInterface(static_cast<Interface*>(this), answers, out);
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-
-private:
-    std::atomic<ULONG> refs_{0};
 };
 
 // A component: counted in the statistics.
-template <typename Interface, bool offered = true> class Tracked : public Counted<Interface, offered> {
+template <typename Derived, typename Interface> class Tracked : public Counted<Derived, Interface> {
 public:
     Tracked()
     {
@@ -62,7 +43,7 @@ public:
     ~Tracked() override { --g_alive; }
 };
 
-class Validator final : public Tracked<IHaxMloModeAddressValidator> {
+class Validator final : public Tracked<Validator, IHaxMloModeAddressValidator> {
 public:
     HRESULT CheckModeAddress(BSTR address, LONG* valid) override
     {
@@ -76,7 +57,7 @@ public:
     }
 };
 
-class Statistics final : public Counted<ITestComponentStatistics> {
+class Statistics final : public Counted<Statistics, ITestComponentStatistics> {
 public:
     HRESULT Read(LONG* created, LONG* alive, LONG* checks) override
     {
@@ -93,10 +74,14 @@ public:
     }
 };
 
-using Dispatch = Tracked<IHaxMloDispatchComponent>;
-using SamplingPlan = Tracked<IHaxMloSamplingPlanComponent>;
-// Offers IUnknown only: the interface it is built on is never answered.
-using Plain = Tracked<IHaxMloDispatchComponent, false>;
+// A component with nothing but the interface it offers.
+template <typename Interface> class Bare final : public Tracked<Bare<Interface>, Interface> {
+};
+
+using Dispatch = Bare<IHaxMloDispatchComponent>;
+using SamplingPlan = Bare<IHaxMloSamplingPlanComponent>;
+// Offers IUnknown only.
+using Plain = Bare<IUnknown>;
 
 IUnknown* NewObject(Component component)
 {
@@ -118,17 +103,13 @@ IUnknown* NewObject(Component component)
     return nullptr;
 }
 
-class Factory final : public IClassFactory {
+// A class object: every client reference keeps the module loaded.
+class Factory final : public corvane::OwnedComObject<Factory, IClassFactory> {
 public:
     explicit Factory(Component component) : component_(component) {}
 
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        return corvane::AnswerQueryInterface(static_cast<IClassFactory*>(this),
-                                             IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory), out);
-    }
-    ULONG AddRef() override { return static_cast<ULONG>(++g_locks); }
-    ULONG Release() override { return static_cast<ULONG>(--g_locks); }
+    void CountRaisedTo(ULONG) noexcept { ++g_locks; }
+    void CountLoweredTo(ULONG) noexcept { --g_locks; }
 
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override
     {

@@ -6,6 +6,7 @@
 #include "tests/support/test_class_registration.h"
 
 #include <corvane/platform/com.h>
+#include <corvane/platform/com_object.h>
 #include <corvane/platform/loader.h>
 #include <corvane/platform/registry.h>
 
@@ -20,7 +21,7 @@ namespace {
 std::atomic<int> g_locks{0};
 std::atomic<TestServerHookFn> g_afterUnlock{nullptr};
 
-class Plain final : public ITestValue {
+class Plain final : public corvane::ComObject<Plain, ITestValue> {
 public:
     Plain() { ++g_locks; }
     ~Plain()
@@ -31,89 +32,51 @@ public:
             hook();
         }
     }
-    Plain(const Plain&) = delete;
-    Plain& operator=(const Plain&) = delete;
-
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        return corvane::AnswerQueryInterface(static_cast<ITestValue*>(this),
-                                             IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ITestValue), out);
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
     HRESULT GetValue(INT* value) override
     {
         *value = kTestValue;
         return S_OK;
     }
-
-private:
-    std::atomic<ULONG> refs_{0};
 };
 
-// Aggregatable: `inner_` is the non-delegating IUnknown; the ITestValue
-// face delegates its IUnknown calls to the controlling object.
-class Aggregatable final : public ITestValue {
+// Aggregatable: its ITestValue face hands its IUnknown calls to the
+// controlling object, or, unaggregated, to the aggregate's own unknown.
+class Aggregatable final : public corvane::AggregatableComObject<Aggregatable, ITestValue> {
 public:
-    explicit Aggregatable(IUnknown* outer) : inner_(this), outer_(outer ? outer : &inner_) { ++g_locks; }
+    Aggregatable() { ++g_locks; }
     ~Aggregatable() { --g_locks; }
-    Aggregatable(const Aggregatable&) = delete;
-    Aggregatable& operator=(const Aggregatable&) = delete;
 
-    IUnknown* Inner() { return &inner_; }
-
-    HRESULT QueryInterface(REFIID iid, void** out) override { return outer_->QueryInterface(iid, out); }
-    ULONG AddRef() override { return outer_->AddRef(); }
-    ULONG Release() override { return outer_->Release(); }
     HRESULT GetValue(INT* value) override
     {
         *value = kTestValue;
         return S_OK;
     }
-
-private:
-    struct NonDelegating final : IUnknown {
-        explicit NonDelegating(Aggregatable* owner) : self(owner) {}
-        HRESULT QueryInterface(REFIID iid, void** out) override
-        {
-            if (IsEqualIID(iid, IID_ITestValue)) {
-                return corvane::AnswerQueryInterface(static_cast<ITestValue*>(self), true, out);
-            }
-            return corvane::AnswerQueryInterface(static_cast<IUnknown*>(this), IsEqualIID(iid, IID_IUnknown), out);
-        }
-        ULONG AddRef() override { return ++refs; }
-        ULONG Release() override
-        {
-            const ULONG left = --refs;
-            if (left == 0) {
-                delete self;
-            }
-            return left;
-        }
-        Aggregatable* self;
-        std::atomic<ULONG> refs{0};
-    };
-
-    NonDelegating inner_;
-    IUnknown* outer_;
 };
 
-template <bool kAggregatable> class Factory final : public IClassFactory {
+// The non-delegating unknown of an Aggregatable, which it owns: every
+// request but IUnknown goes to the contained object's list.
+class AggregateUnknown final : public corvane::ComObject<AggregateUnknown, IUnknown> {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override
+    AggregateUnknown(Aggregatable* contained, IUnknown* outer) noexcept : contained_(contained)
     {
-        return corvane::AnswerQueryInterface(static_cast<IClassFactory*>(this),
-                                             IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory), out);
+        contained_->SetControllingUnknown(outer ? outer : Identity());
     }
-    ULONG AddRef() override { return static_cast<ULONG>(++g_locks); }
-    ULONG Release() override { return static_cast<ULONG>(--g_locks); }
+    ~AggregateUnknown() { delete contained_; }
+
+    HRESULT QueryInterfaceAfterList(REFIID iid, void** out) noexcept
+    {
+        return contained_->InternalQueryInterface(iid, out);
+    }
+
+private:
+    Aggregatable* contained_;
+};
+
+template <bool kAggregatable>
+class Factory final : public corvane::OwnedComObject<Factory<kAggregatable>, IClassFactory> {
+public:
+    void CountRaisedTo(ULONG) noexcept { ++g_locks; }
+    void CountLoweredTo(ULONG) noexcept { --g_locks; }
 
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override
     {
@@ -126,8 +89,11 @@ public:
         }
         IUnknown* identity = nullptr;
         if constexpr (kAggregatable) {
-            auto* object = new (std::nothrow) Aggregatable(outer);
-            identity = object ? object->Inner() : nullptr;
+            auto* contained = new (std::nothrow) Aggregatable;
+            identity = contained ? new (std::nothrow) AggregateUnknown(contained, outer) : nullptr;
+            if (contained && !identity) {
+                delete contained;
+            }
         } else {
             identity = new (std::nothrow) Plain;
         }
