@@ -3,48 +3,24 @@
 // each failure answers E_OUTOFMEMORY and frees what it took, the answer that
 // finally succeeds is the one given without any failure, and the object
 // still works afterwards.
+#include "tests/properties/allocation_sweep.h"
 #include "tests/properties/catalogue_rows.h"
 
 #include <corvane/core/base_interfaces.h>
-#include <corvane/platform/alloc.h>
-#include <corvane/platform/winsock.h>
 
-#include <functional>
 #include <string>
 
 namespace corvane::properties::classtest {
 namespace {
 
-// What an operation answered: its result and the out values it wrote.
-struct Answer {
-    HRESULT hr = S_OK;
-    std::string outs;
-};
+using sweep::Answer;
+using sweep::Arguments;
+using sweep::Describe;
+using NamedOperation = sweep::NamedOperation<IHaxMloProperty>;
 
-std::string Describe(const VARIANT& value)
-{
-    return test::DescribeVariant(value) + "; ";
-}
-
-// The arguments of one attempt, made before its allocations start failing:
-// the object's value, its key name and its value as text.
-struct Arguments {
-    Variant value;
-    Bstr name;
-    Bstr text;
-};
-
-using Operation = std::function<Answer(IHaxMloProperty*, Arguments&, test::FakeHost&)>;
-
-struct NamedOperation {
-    const char* name;
-    Operation run;
-    // What running out of memory may answer besides E_OUTOFMEMORY: the
-    // E_FAIL of GetDefinition and GetValue when their copies fail, and of
-    // Initialize when its revalidation fails.
-    HRESULT documented = E_OUTOFMEMORY;
-};
-
+// What running out of memory may answer besides E_OUTOFMEMORY: the E_FAIL
+// of GetDefinition and GetValue when their copies fail, and of Initialize
+// when its revalidation fails.
 const NamedOperation kOperations[] = {
     {"GetDefinition",
      [](IHaxMloProperty* p, Arguments&, test::FakeHost&) {
@@ -124,12 +100,6 @@ std::vector<NamedOperation> Operations()
     return operations;
 }
 
-int RefuseLookup(const char*, const char*, const addrinfo*, addrinfo** result)
-{
-    *result = nullptr;
-    return EAI_NONAME;
-}
-
 struct SweepCase {
     ExpectedRow row;
     bool attached;
@@ -157,7 +127,7 @@ protected:
     void SetUp() override
     {
         // Names are never looked up on a network.
-        CorvaneSetResolver(&RefuseLookup, nullptr);
+        CorvaneSetResolver(&sweep::RefuseLookup, nullptr);
         AttachedPropertyTest::SetUp();
         if (GetParam().attached) {
             Attach(GetParam().row.construct);
@@ -201,44 +171,7 @@ TEST_P(AllocationSweepTest, EveryOperationSurvivesEachFailingAllocation)
                    (hr == E_FAIL && progId && (name == "PutValue" || name == "SetValueAndNotify")) ||
                    (hr == E_FAIL && host_.Calls().size() > calls);
         };
-        prepare();
-        const std::uint64_t before = CorvaneAllocationCount();
-        const Answer expected = operation.run(property_.get(), arguments, host_);
-        if (CorvaneAllocationCount() == before) {
-            continue; // nothing to fail
-        }
-        if (Failed(expected.hr)) {
-            // An operation that fails anyway may fail sooner for memory, but
-            // never with another verdict.
-            prepare();
-            calls = host_.Calls().size();
-            CorvaneFailAllocationAfter(1, TRUE);
-            const Answer failing = operation.run(property_.get(), arguments, host_);
-            CorvaneFailAllocationAfter(0, FALSE);
-            EXPECT_TRUE(allowed(failing.hr) || failing.hr == expected.hr) << std::hex << failing.hr;
-            continue;
-        }
-        Answer last;
-        // Some allocations (a host's answer, a cache) may fail without
-        // changing the answer; when the first does, the answer must be the same.
-        prepare();
-        CorvaneFailAllocationAfter(1, FALSE);
-        last = operation.run(property_.get(), arguments, host_);
-        CorvaneFailAllocationAfter(0, FALSE);
-        if (Failed(last.hr)) {
-            test::ForEachAllocationFailure(
-                [&] {
-                    prepare();
-                    calls = host_.Calls().size();
-                },
-                [&] {
-                    last = operation.run(property_.get(), arguments, host_);
-                    return last.hr;
-                },
-                [&](HRESULT hr) { EXPECT_TRUE(allowed(hr)) << std::hex << hr; });
-        }
-        EXPECT_EQ(last.hr, expected.hr);
-        EXPECT_EQ(last.outs, expected.outs);
+        sweep::SweepOperation(operation, property_.get(), arguments, host_, prepare, calls, allowed);
         // Still usable: the definition reads as before the sweep.
         Variant key, value, status;
         EXPECT_EQ(property_->GetDefinition(&key, &value, &status),
