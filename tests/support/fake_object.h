@@ -70,21 +70,12 @@ private:
     std::atomic<LONG> taken_{0};
 };
 
-// The identifier of interface T: IID_IUnknown, or T::Iid.
-template <typename T> constexpr const IID& InterfaceIid() noexcept
-{
-    if constexpr (std::is_same_v<T, IUnknown>) {
-        return IID_IUnknown;
-    } else {
-        return T::Iid;
-    }
-}
-
-// Implements the IUnknown part of `Interface` for one fake object.
+// Implements the IUnknown part of `Interface` for one fake object: its own
+// count, and the owner's one QueryInterface over all its interfaces.
 template <typename Interface> class FakeInterface : public Interface, public FakeInterfaceBase {
 public:
     FakeInterface(FakeObject& owner, std::string name)
-        : FakeInterfaceBase(InterfaceIid<Interface>(), std::move(name)), owner_(owner)
+        : FakeInterfaceBase(Interface::Iid, std::move(name)), owner_(owner)
     {
     }
 
