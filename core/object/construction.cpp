@@ -1,5 +1,6 @@
 // Construction and destruction of the root.
 #include "core/object/property_object.h"
+#include "core/text/bstr_text.h"
 
 namespace corvane::core {
 namespace {
@@ -47,8 +48,7 @@ void PropertyObject::SetKeyName(const OLECHAR* name) noexcept
         return;
     }
     KeyName.Clear();
-    KeyName.vt = VT_BSTR;
-    KeyName.bstrVal = text.Detach();
+    PutText(std::move(text), &KeyName);
 }
 
 void PropertyObject::NoteConstructionFailure(HRESULT hr) noexcept

@@ -2,6 +2,7 @@
 #include "core/v1/property_object.h"
 
 #include "core/object/record_copies.h"
+#include "core/text/bstr_text.h"
 
 #include <corvane/host/query_host.h>
 #include <corvane/platform/hresult.h>
@@ -34,8 +35,7 @@ void PropertyObject::SetKeyName(const OLECHAR* name) noexcept
         return;
     }
     KeyName.Clear();
-    KeyName.vt = VT_BSTR;
-    KeyName.bstrVal = text.Detach();
+    PutText(std::move(text), &KeyName);
 }
 
 void PropertyObject::NoteConstructionFailure(HRESULT hr) noexcept
