@@ -7,8 +7,6 @@
 
 #include <corvane/platform/com_object.h>
 
-#include <mutex>
-
 namespace corvane::server {
 
 class ClassObject final : public ComObject<ClassObject, IClassFactory> {
@@ -26,14 +24,14 @@ private:
     explicit ClassObject(const ClassRow& row) noexcept : row_(row) {}
     ~ClassObject() = default;
 
-    // The lock makes each change of the count and its module-lock
-    // transition one step: raising the count to 2 locks the module,
-    // lowering it to 1 unlocks it.
-    std::unique_lock<std::mutex> LockReferenceCount() noexcept { return std::unique_lock(countLock_); }
+    // The module lock follows the 1 <-> 2 boundary of the count without a
+    // lock of its own: every reference a client holds was counted past 1
+    // before it was handed out, so the lock can fall short only while a
+    // DllGetClassObject of the cached reference is still in flight, while
+    // its caller keeps the module loaded anyway.
     void CountRaisedTo(ULONG count) noexcept;
     void CountLoweredTo(ULONG count) noexcept;
 
-    std::mutex countLock_;
     const ClassRow& row_;
 };
 

@@ -5,9 +5,9 @@
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/loader.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -15,8 +15,11 @@
 namespace corvane::server {
 namespace {
 
-// Rows indexed by CLSID; a table with more rows is searched row by row.
+// Rows found through a hash of their CLSID (open addressing, at most half
+// full), so that DllGetClassObject meets its row at the first or second
+// slot; a table with more rows is searched row by row.
 constexpr std::size_t kIndexedRows = 128;
+constexpr std::size_t kIndexSlots = 2 * kIndexedRows;
 
 struct ModuleState {
     std::atomic<HMODULE> handle{nullptr};
@@ -24,19 +27,24 @@ struct ModuleState {
     GUID libraryId{};
     std::mutex classObjectLock;
     std::atomic<const OLECHAR*> pathOverride{nullptr};
-    // Row numbers in the order of their CLSIDs' bytes, made at attach.
-    std::array<std::uint16_t, kIndexedRows> byClsid{};
+    // Row number + 1 per slot (0: empty), made at attach.
+    std::array<std::uint8_t, kIndexSlots> byClsid{};
     bool indexed = false;
 };
+static_assert(kIndexedRows < 256, "a slot holds a row number + 1 in one byte");
 
 ModuleState state;
 
-bool ClsidBefore(REFCLSID a, REFCLSID b) noexcept
+// The first slot of `clsid`: its two halves mixed, top bits taken.
+std::size_t HomeSlot(REFCLSID clsid) noexcept
 {
-    return std::memcmp(&a, &b, sizeof(CLSID)) < 0;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &clsid, sizeof halves);
+    constexpr int kSlotBits = std::countr_zero(kIndexSlots);
+    return static_cast<std::size_t>(((halves[0] ^ halves[1]) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
 }
 
-const CLSID& RowClsid(std::uint16_t row) noexcept
+const CLSID& RowClsid(std::size_t row) noexcept
 {
     return state.definition->rows[row].identity->clsid;
 }
@@ -50,10 +58,12 @@ __attribute__((constructor)) void AttachModule() noexcept
     const std::size_t rows = state.definition->rows.size();
     if (rows <= kIndexedRows) {
         for (std::size_t row = 0; row < rows; ++row) {
-            state.byClsid[row] = static_cast<std::uint16_t>(row);
+            std::size_t slot = HomeSlot(RowClsid(row));
+            while (state.byClsid[slot] != 0) {
+                slot = (slot + 1) % kIndexSlots;
+            }
+            state.byClsid[slot] = static_cast<std::uint8_t>(row + 1);
         }
-        std::sort(state.byClsid.begin(), state.byClsid.begin() + static_cast<std::ptrdiff_t>(rows),
-                  [](std::uint16_t a, std::uint16_t b) { return ClsidBefore(RowClsid(a), RowClsid(b)); });
         state.indexed = true;
     }
 }
@@ -63,11 +73,13 @@ std::size_t FindRow(REFCLSID clsid) noexcept
 {
     const std::span<const ClassRow> rows = state.definition->rows;
     if (state.indexed) {
-        const auto end = state.byClsid.begin() + static_cast<std::ptrdiff_t>(rows.size());
-        const auto found = std::lower_bound(state.byClsid.begin(), end, clsid, [](std::uint16_t row, REFCLSID wanted) {
-            return ClsidBefore(RowClsid(row), wanted);
-        });
-        return found != end && IsEqualCLSID(RowClsid(*found), clsid) ? *found : rows.size();
+        for (std::size_t slot = HomeSlot(clsid); state.byClsid[slot] != 0; slot = (slot + 1) % kIndexSlots) {
+            const std::size_t row = state.byClsid[slot] - 1u;
+            if (IsEqualCLSID(RowClsid(row), clsid)) {
+                return row;
+            }
+        }
+        return rows.size();
     }
     std::size_t row = 0;
     while (row < rows.size() && !IsEqualCLSID(rows[row].identity->clsid, clsid)) {
