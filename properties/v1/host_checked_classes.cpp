@@ -35,10 +35,18 @@ HRESULT CorvaneNameProperty::ValidateValue(const VARIANT* value, LONG* status) n
     identity.Reset();
     ComPtr<IHaxMloHostNameCheck> check;
     CORVANE_RETURN_IF_FAILED(QueryHostInterface(Site, &check));
-    // The host reads the candidate through the value's own text pointer.
-    BSTR candidate = value->bstrVal;
+    // The name goes by a BSTR pointer, through which the host may free the
+    // text and write another: it gets a copy of the value's text, never
+    // the value's own, and whatever it leaves there is freed here.
+    Bstr candidate;
+    if (value->bstrVal != nullptr) {
+        candidate = Bstr::Copy(BstrView(value->bstrVal));
+        if (!candidate.ok()) {
+            return E_FAIL;
+        }
+    }
     LONG allowed = 0;
-    if (Failed(check->CheckName(containerId, itemId, &candidate, &allowed))) {
+    if (Failed(check->CheckName(containerId, itemId, candidate.InOut(), &allowed))) {
         return E_FAIL;
     }
     if (allowed != 0) {

@@ -5,38 +5,15 @@
 // property while it asks; and the items follow each other's master in a
 // cycle. Every operation ends, releases every host interface and frees
 // every block.
+#include "tests/properties/allocation_sweep.h"
 #include "tests/properties/catalogue_rows.h"
+#include "tests/properties/odd_host.h"
 
-#include <corvane/platform/alloc.h>
-#include <corvane/platform/winsock.h>
-
-#include <functional>
 #include <set>
 #include <string>
 
 namespace corvane::properties::classtest {
 namespace {
-
-int RefuseLookup(const char*, const char*, const addrinfo*, addrinfo** result)
-{
-    *result = nullptr;
-    return EAI_NONAME;
-}
-
-// A host with something in every answer: items that follow each other's
-// master in a cycle, a port, texts and counts.
-void Furnish(test::FakeHost& host)
-{
-    host.AddItem(1, u"Own").SetMaster(true, 2);
-    host.AddItem(2, u"Other").SetMaster(true, 1);
-    host.ports.push_back({u"COM1", 1, true});
-    host.deviceProtocol = u"Protocol";
-    host.redundantDeviceCount = 2;
-    host.registerCount = 4;
-    host.cableCount = 2;
-    host.channelTexts[0] = u"Channel";
-    host.validatorProgId = u"Corvane.Validator";
-}
 
 // The operations every case runs, each result ignored: only the way each
 // ends (no crash, nothing held, nothing leaked) is checked.
@@ -65,95 +42,26 @@ void RunOperations(IHaxMloProperty* property, const ExpectedRow& row)
     }
 }
 
-// One odd answer: set on the host for `method` before the object attaches.
-struct OddAnswer {
-    const char* name;
-    std::function<void(test::FakeHost&, const std::string&, IHaxMloProperty*&)> set;
-};
-
-Variant Scalar(VARTYPE vt, LONGLONG number)
-{
-    Variant value;
-    value.vt = vt;
-    value.llVal = number;
-    return value;
-}
-
-std::vector<OddAnswer> OddAnswers()
-{
-    std::vector<OddAnswer> odd = {
-        {"fails", [](test::FakeHost& h, const std::string& m, IHaxMloProperty*&) { h.FailCall(m, E_FAIL); }},
-        {"succeeds without writing",
-         [](test::FakeHost& h, const std::string& m, IHaxMloProperty*&) { h.FailCall(m, S_FALSE); }},
-        {"fails after writing",
-         [](test::FakeHost& h, const std::string& m, IHaxMloProperty*&) { h.FailAfterWriting(m, E_FAIL); }},
-        {"calls back",
-         [](test::FakeHost& h, const std::string& m, IHaxMloProperty*& property) {
-             h.ReenterDuring(m, [&property] {
-                 if (property != nullptr) {
-                     Variant value;
-                     property->GetValue(&value);
-                     Bstr text;
-                     property->GetAssignmentText(text.Out());
-                     Variant status;
-                     property->PutValue(&value, &status);
-                 }
-             });
-         }},
-    };
-    // Wrong values in the first two out arguments (made afresh for each
-    // case, so that each case frees what it made).
-    using Make = Variant (*)();
-    static constexpr Make kWrong[] = {
-        [] { return Variant(); },
-        [] { return Scalar(VT_R8, 0x400C000000000000); },
-        [] { return Scalar(VT_BSTR, 0); },
-        [] { return Scalar(VT_I4, -1); },
-        [] { return Scalar(VT_UNKNOWN, 0); },
-        [] { return test::NullArray(VT_BSTR); },
-        [] {
-            return test::TextArray({u"a", u"b"}, 1);
-        },
-        [] { return test::NumberArray(VT_I4, {7}); },
-        [] {
-            return test::NumberArray(VT_UI4, {1, 2, 3}, -1);
-        },
-    };
-    for (int out = 0; out < 2; ++out) {
-        for (Make make : kWrong) {
-            odd.push_back(
-                {"writes a wrong value", [out, make](test::FakeHost& h, const std::string& m, IHaxMloProperty*&) {
-                     h.ReplaceOutOfAnyKind(m, out, make());
-                 }});
-        }
-    }
-    return odd;
-}
-
 // The methods a class calls of a furnished host, from the call log.
 std::set<std::string> MethodsCalled(const ExpectedRow& row)
 {
     test::FakeHost host;
     Furnish(host);
-    std::set<std::string> methods;
     ComPtr<IHaxMloProperty> property = CreateForRow(row).property;
     if (!property) {
-        return methods;
+        return {};
     }
     property->Initialize(host.Site());
     RunOperations(property.get(), row);
     property->Terminate();
-    for (const std::string& call : host.Calls()) {
-        methods.insert(call.substr(0, call.find('(')));
-    }
-    return methods;
+    return MethodsIn(host);
 }
 
 class BadHostSweepTest : public test::AllocationCheckedTest, public ::testing::WithParamInterface<ExpectedRow> {
 protected:
     void SetUp() override
     {
-        CorvaneSetResolver(&RefuseLookup, nullptr);
+        CorvaneSetResolver(&sweep::RefuseLookup, nullptr);
         AllocationCheckedTest::SetUp();
     }
     void TearDown() override
@@ -176,7 +84,16 @@ TEST_P(BadHostSweepTest, EveryOperationEndsCleanlyUnderEachOddAnswer)
                 test::FakeHost host;
                 Furnish(host);
                 IHaxMloProperty* asking = nullptr;
-                answer.set(host, method, asking);
+                answer.set(host, method, [&asking] {
+                    if (asking != nullptr) {
+                        Variant value;
+                        asking->GetValue(&value);
+                        Bstr text;
+                        asking->GetAssignmentText(text.Out());
+                        Variant status;
+                        asking->PutValue(&value, &status);
+                    }
+                });
                 ComPtr<IHaxMloProperty> property = CreateForRow(row).property;
                 ASSERT_TRUE(property);
                 asking = property.get();

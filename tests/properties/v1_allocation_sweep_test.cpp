@@ -4,8 +4,8 @@
 // for a failed copy or validation, and frees what it took, the answer that finally
 // succeeds is the one given without any failure, and the object still works
 // afterwards.
-#include "properties/v1/v1_classes.h"
 #include "tests/properties/allocation_sweep.h"
+#include "tests/properties/v1_class_list.h"
 
 #include <string>
 
@@ -75,15 +75,6 @@ const V1Operation kV1Operations[] = {
      E_FAIL},
 };
 
-template <typename T> ComPtr<IHaxMloPropertyBase> Create()
-{
-    ComPtr<IHaxMloPropertyBase> property;
-    EXPECT_EQ(server::CreateInstanceOf(server::NewProperty<T>(), classtest::kTestClass, nullptr,
-                                       IID_IHaxMloPropertyBase, property.OutVoid()),
-              S_OK);
-    return property;
-}
-
 struct V1SweepCase {
     const char* name;
     ComPtr<IHaxMloPropertyBase> (*create)();
@@ -94,27 +85,6 @@ void PrintTo(const V1SweepCase& c, std::ostream* out)
 {
     *out << c.name << (c.attached ? " attached" : " detached");
 }
-
-struct V1Class {
-    const char* name;
-    ComPtr<IHaxMloPropertyBase> (*create)();
-};
-
-const V1Class kV1Classes[] = {
-    {"Name", &Create<CorvaneNameProperty>},
-    {"Timeout", &Create<CorvaneTimeoutProperty>},
-    {"Retry", &Create<CorvaneRetryProperty>},
-    {"PortName", &Create<CorvanePortNameProperty>},
-    {"Priority", &Create<CorvanePriorityProperty>},
-    {"IpAddress", &Create<CorvaneIpAddressProperty>},
-    {"ConfigurationOnly", &Create<CorvaneConfigurationOnlyProperty>},
-    {"Distribution", &Create<CorvaneDistributionProperty>},
-    {"SamplingPlan", &Create<CorvaneSamplingPlanProperty>},
-    {"Dispatch", &Create<CorvaneDispatchProperty>},
-    {"Shared", &Create<CorvaneSharedProperty>},
-    {"SimulationMode", &Create<CorvaneSimulationModeProperty>},
-    {"IPPort", &Create<CorvaneIPPortProperty>},
-};
 
 std::vector<V1SweepCase> V1SweepCases()
 {

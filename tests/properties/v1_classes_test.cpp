@@ -347,6 +347,17 @@ TEST_F(V1Test, NameIsPutToTheHostsNameCheckAndKeptWhenRefused)
     EXPECT_EQ(host_.CallCount("CheckName"), 3);
 }
 
+TEST_F(V1Test, NameCheckThatRewritesTheNameLeavesTheValueIntact)
+{
+    Attach<CorvaneNameProperty>();
+    host_.nameCheckAllows = [](std::u16string_view) { return true; };
+    host_.ReplaceOut("CheckName", 0, BstrValue(u"Other"));
+    const SetAnswer answer = Set(property_.get(), BstrValue(u"Pump"));
+    EXPECT_EQ(answer.hr, S_OK);
+    EXPECT_EQ(TextOf(Define(property_.get()).value), u"Pump");
+    host_.AnswerNormally("CheckName");
+}
+
 TEST_F(V1Test, NameWithoutTheHostsIdentityFailsInitialize)
 {
     host_.Refuse(IHaxMloHostItemIdentity::Iid);

@@ -78,6 +78,9 @@ public:
         Reset();
         return &text_;
     }
+    // For an in/out parameter: the callee may free the text and write
+    // another, which this then owns.
+    BSTR* InOut() noexcept { return &text_; }
     BSTR Detach() noexcept { return std::exchange(text_, nullptr); }
     void Reset(BSTR text = nullptr) noexcept
     {
