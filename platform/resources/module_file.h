@@ -60,7 +60,9 @@ struct FileRange {
 HRESULT FindElfSection(const ModuleFile& file, const char* name, FileRange& range) noexcept;
 
 // Copies resource `type`/`id`/`language` of the module file (see
-// CorvaneReadResource) into `out`.
-HRESULT ReadModuleResource(const ModuleFile& file, LPCSTR type, UINT id, INT language, ByteBuffer& out) noexcept;
+// CorvaneReadResource) into `out`; `where`, when given, receives the range
+// of the file it was read from.
+HRESULT ReadModuleResource(const ModuleFile& file, LPCSTR type, UINT id, INT language, ByteBuffer& out,
+                           FileRange* where = nullptr) noexcept;
 
 } // namespace corvane::detail

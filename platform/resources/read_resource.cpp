@@ -99,7 +99,8 @@ DirectoryCache& Directories() noexcept
 
 } // namespace
 
-HRESULT ReadModuleResource(const ModuleFile& file, LPCSTR type, UINT id, INT language, ByteBuffer& out) noexcept
+HRESULT ReadModuleResource(const ModuleFile& file, LPCSTR type, UINT id, INT language, ByteBuffer& out,
+                           FileRange* where) noexcept
 {
     std::shared_ptr<const ModuleDirectory> directory;
     try {
@@ -109,7 +110,11 @@ HRESULT ReadModuleResource(const ModuleFile& file, LPCSTR type, UINT id, INT lan
     }
     ResourceSpan span;
     CORVANE_RETURN_IF_FAILED(FindResource(directory->entries, type, id, language, span));
-    return file.Read(directory->section.offset + span.offset, span.size, out);
+    const FileRange range{directory->section.offset + span.offset, span.size};
+    if (where != nullptr) {
+        *where = range;
+    }
+    return file.Read(range.offset, range.size, out);
 }
 
 } // namespace corvane::detail

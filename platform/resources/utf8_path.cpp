@@ -14,6 +14,14 @@ bool PathToUtf8(LPCWSTR path, char* buffer, std::size_t capacity) noexcept
     const std::size_t length = std::char_traits<char16_t>::length(path);
     std::size_t used = 0;
     for (std::size_t pos = 0; pos < length;) {
+        // Paths are mostly ASCII, which is its own UTF-8.
+        if (path[pos] < 0x80) {
+            if (used + 1 >= capacity) {
+                return false;
+            }
+            buffer[used++] = static_cast<char>(path[pos++]);
+            continue;
+        }
         bool invalid = false;
         const char32_t codePoint = nls::NextUtf16(path, length, &pos, &invalid);
         unsigned char bytes[4];

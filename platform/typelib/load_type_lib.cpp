@@ -1,5 +1,6 @@
 // LoadTypeLib: a .tlb file, or the TYPELIB resource 1 of a module file.
 #include "platform/resources/module_file.h"
+#include "platform/typelib/checked_libraries.h"
 #include "platform/typelib/typelib_objects.h"
 
 #include <corvane/platform/com_ptr.h>
@@ -11,6 +12,7 @@
 namespace {
 
 using corvane::detail::ByteBuffer;
+using corvane::detail::FileRange;
 using corvane::detail::ModuleFile;
 
 constexpr BYTE kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
@@ -24,25 +26,48 @@ HRESULT AsLoadResult(HRESULT hr) noexcept
     return hr == E_OUTOFMEMORY || Succeeded(hr) ? hr : TYPE_E_CANTLOADLIBRARY;
 }
 
-// The library's bytes from either kind of file, each byte read once.
-HRESULT ReadLibraryBytes(LPCOLESTR file, ByteBuffer& out) noexcept
+// The library's bytes from either kind of file, each byte read once, and
+// where in the file they lie.
+HRESULT ReadLibraryBytes(const ModuleFile& input, ByteBuffer& out, FileRange& where) noexcept
 {
-    ModuleFile input;
-    if (Failed(input.Open(file))) {
-        return TYPE_E_CANTLOADLIBRARY;
-    }
     BYTE magic[4] = {};
     if (input.size() < sizeof magic || Failed(input.ReadInto(0, sizeof magic, magic))) {
         return TYPE_E_CANTLOADLIBRARY;
     }
     if (std::memcmp(magic, kMsftMagic, sizeof magic) == 0) {
+        where = {0, input.size()};
         return AsLoadResult(input.Read(0, input.size(), out));
     }
     if (std::memcmp(magic, kElfMagic, sizeof magic) != 0) {
         return TYPE_E_CANTLOADLIBRARY; // neither kind: not worth reading further
     }
     return AsLoadResult(
-        corvane::detail::ReadModuleResource(input, "TYPELIB", kTypeLibResource, CORVANE_ANY_LANGUAGE, out));
+        corvane::detail::ReadModuleResource(input, "TYPELIB", kTypeLibResource, CORVANE_ANY_LANGUAGE, out, &where));
+}
+
+// The library of `file`, checked. A version of a file whose library was
+// checked before, as hosts and registration load the same one again and
+// again, has just the library's bytes read and only their header checked.
+HRESULT LoadLibraryImage(LPCOLESTR file, ITypeLib** out) noexcept
+{
+    ModuleFile input;
+    if (Failed(input.Open(file))) {
+        return TYPE_E_CANTLOADLIBRARY;
+    }
+    ByteBuffer bytes;
+    FileRange where;
+    const bool checkedBefore = input.settled() && corvane::detail::FindCheckedLibrary(input.version(), where);
+    if (checkedBefore) {
+        CORVANE_RETURN_IF_FAILED(AsLoadResult(input.Read(where.offset, where.size, bytes)));
+    } else {
+        CORVANE_RETURN_IF_FAILED(ReadLibraryBytes(input, bytes, where));
+    }
+    CORVANE_RETURN_IF_FAILED(
+        corvane::detail::TypeLibObject::Create(static_cast<ByteBuffer&&>(bytes), out, checkedBefore));
+    if (input.settled() && !checkedBefore) {
+        corvane::detail::NoteCheckedLibrary(input.version(), where);
+    }
+    return S_OK;
 }
 
 } // namespace
@@ -56,10 +81,8 @@ CORVANE_API HRESULT LoadTypeLibEx(LPCOLESTR file, REGKIND kind, ITypeLib** lib)
     if (file == nullptr) {
         return E_INVALIDARG;
     }
-    ByteBuffer bytes;
-    CORVANE_RETURN_IF_FAILED(ReadLibraryBytes(file, bytes));
     corvane::ComPtr<ITypeLib> loaded;
-    CORVANE_RETURN_IF_FAILED(corvane::detail::TypeLibObject::Create(static_cast<ByteBuffer&&>(bytes), loaded.Out()));
+    CORVANE_RETURN_IF_FAILED(LoadLibraryImage(file, loaded.Out()));
     if (kind == REGKIND_REGISTER) {
         CORVANE_RETURN_IF_FAILED(RegisterTypeLib(loaded.get(), file, nullptr));
     }

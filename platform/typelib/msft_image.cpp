@@ -320,13 +320,17 @@ bool MsftImage::ValidateTypeInfo(std::uint32_t index) const noexcept
     return (guid == kNone || ValidGuid(guid)) && ValidateImplTypes(index) && ValidateMembers(index);
 }
 
-HRESULT MsftImage::Load(ByteBuffer bytes) noexcept
+HRESULT MsftImage::Load(ByteBuffer bytes, bool checkedBefore) noexcept
 {
     bytes_ = std::move(bytes);
     data_ = bytes_.data();
     size_ = bytes_.size();
+    // The header also sets up the segments every read goes through.
     if (!ValidateHeader()) {
         return TYPE_E_CANTLOADLIBRARY;
+    }
+    if (checkedBefore) {
+        return S_OK;
     }
     for (std::uint32_t i = 0; i < typeCount_; ++i) {
         if (!ValidateTypeInfo(i)) {

@@ -22,8 +22,9 @@ struct FunctionRef {
 class MsftImage {
 public:
     // Takes the bytes and checks the whole structure; TYPE_E_CANTLOADLIBRARY
-    // for anything malformed.
-    HRESULT Load(ByteBuffer bytes) noexcept;
+    // for anything malformed. Bytes known to have passed the whole check
+    // before (`checkedBefore`) have only their header read.
+    HRESULT Load(ByteBuffer bytes, bool checkedBefore = false) noexcept;
 
     // Reads inside the image (0 for anything outside, which checked paths never ask for).
     std::uint32_t U32(std::size_t at) const noexcept;

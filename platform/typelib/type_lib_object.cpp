@@ -61,7 +61,7 @@ HRESULT DocumentTypeInfo(const MsftImage& image, std::uint32_t index, BSTR* name
                     image.U32(base + kTiHelpContext), name, doc, context, helpFile);
 }
 
-HRESULT TypeLibObject::Create(ByteBuffer bytes, ITypeLib** out) noexcept
+HRESULT TypeLibObject::Create(ByteBuffer bytes, ITypeLib** out, bool checkedBefore) noexcept
 {
     *out = nullptr;
     auto* lib = new (std::nothrow) TypeLibObject();
@@ -69,7 +69,7 @@ HRESULT TypeLibObject::Create(ByteBuffer bytes, ITypeLib** out) noexcept
         return E_OUTOFMEMORY;
     }
     lib->AddRef();
-    const HRESULT hr = lib->image_.Load(static_cast<ByteBuffer&&>(bytes));
+    const HRESULT hr = lib->image_.Load(static_cast<ByteBuffer&&>(bytes), checkedBefore);
     if (Failed(hr)) {
         lib->Release();
         return hr;

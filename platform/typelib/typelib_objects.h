@@ -12,8 +12,8 @@ namespace corvane::detail {
 
 class TypeLibObject final : public ComObject<TypeLibObject, ITypeLib> {
 public:
-    // Checks `bytes` and wraps them; *out holds one reference.
-    static HRESULT Create(ByteBuffer bytes, ITypeLib** out) noexcept;
+    // Checks `bytes` (see MsftImage::Load) and wraps them; *out holds one reference.
+    static HRESULT Create(ByteBuffer bytes, ITypeLib** out, bool checkedBefore = false) noexcept;
     const MsftImage& image() const noexcept { return image_; }
 
     UINT GetTypeInfoCount() override;

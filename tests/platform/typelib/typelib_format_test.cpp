@@ -7,12 +7,14 @@
 #include <corvane/platform/bstr.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <set>
+#include <thread>
 
 namespace corvane::test {
 namespace {
@@ -323,6 +325,46 @@ TEST(TypeLibFormatTest, EveryCorruptedWordIsRefusedOrReadInsideTheFile)
         }
     }
     EXPECT_GT(loaded, 0u); // the sweep also reaches fields the checks let through
+}
+
+// A library is checked whole once per version of its file; a file changed
+// since, in place or replaced, even to the same size, is checked again.
+TEST(TypeLibFormatTest, ALibraryIsCheckedAgainOnceItsFileChanged)
+{
+    const Bytes good = SampleBytes();
+    Bytes damaged = good;
+    PutU32(damaged, TypeInfoAt(damaged, 1) + 0x34, 0xFFFFFF0); // a type's name outside the file
+    const auto module = [](const Bytes& library) {
+        return BuildElf({{".rsrc", BuildResourceImage({{"TYPELIB", 1, 0, library}})}});
+    };
+    const auto overwrite = [](const std::string& path, const Bytes& bytes) {
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    // Each load past the clock tick of the write before it, so that the
+    // file's version counts as settled and its check is remembered.
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+    for (const bool inModule : {false, true}) {
+        SCOPED_TRACE(inModule ? "module" : "library file");
+        const Bytes goodFile = inModule ? module(good) : good;
+        const Bytes damagedFile = inModule ? module(damaged) : damaged;
+        const std::string name = inModule ? "checked.so" : "checked.tlb";
+        const std::string path = WriteTempFile(name, goodFile);
+        settle();
+        ComPtr<ITypeLib> lib;
+        ASSERT_EQ(LoadFrom(path, lib), S_OK);
+        ASSERT_EQ(LoadFrom(path, lib), S_OK);
+        EXPECT_EQ(lib->GetTypeInfoCount(), 7u);
+        overwrite(path, damagedFile);
+        settle();
+        EXPECT_EQ(LoadFrom(path, lib), TYPE_E_CANTLOADLIBRARY) << "changed in place";
+        overwrite(path, goodFile);
+        settle();
+        ASSERT_EQ(LoadFrom(path, lib), S_OK);
+        WriteTempFile(name, damagedFile);
+        settle();
+        EXPECT_EQ(LoadFrom(path, lib), TYPE_E_CANTLOADLIBRARY) << "replaced";
+    }
 }
 
 struct Damage {
