@@ -131,6 +131,7 @@ public:
                 Progress();
             }
             for (LiveItem& device : devices) {
+                ReportUnresolvedMaster(device);
                 Normalise(device);
             }
             for (LiveItem& device : devices) {
@@ -140,6 +141,7 @@ public:
             Progress();
         }
         for (LiveItem& channel : channels) {
+            ReportUnresolvedMaster(channel);
             Normalise(channel);
         }
         for (LiveItem& channel : channels) {
@@ -337,6 +339,49 @@ private:
         }
     }
 
+    // A follower's master is named by text and resolved among its siblings
+    // once they are all loaded; a name that matched none by then leaves the
+    // follower without a master, which the object itself accepts.
+    void ReportUnresolvedMaster(LiveItem& item)
+    {
+        if (!item.config->followsMaster) {
+            return;
+        }
+        for (LiveProperty& property : item.properties) {
+            if (!property.accepted || !property.line || property.type->number != kMasterNumber) {
+                continue;
+            }
+            std::string key;
+            std::string name;
+            std::string reason;
+            Variant held;
+            if (!SplitAssignment(property.line->text, &key, &name, &reason) || name.empty() ||
+                Failed(CurrentValue(property, &held)) || held.vt != VT_UI4 || held.ulVal != 0) {
+                continue;
+            }
+            property.accepted = false;
+            --result_.accepted;
+            Report(Finding::Kind::Rejected, property.line->span.line, item.path, key,
+                   "names no master: no item beside it is called \"" + name + "\"");
+        }
+    }
+
+    // True when a new object of the property's class holds `held`, so that
+    // a file without the line reads as the same value.
+    bool HoldsItsDefault(const LiveProperty& property, const VARIANT& held)
+    {
+        ComPtr<IHaxMloPropertyBase> fresh;
+        Variant key;
+        Variant value;
+        Variant status;
+        if (Failed(catalogue_.Create(*property.type, &fresh)) || Failed(fresh->GetDefinition(&key, &value, &status))) {
+            // Only classes whose value is the host's own cannot say; the
+            // host gives that value whatever the file holds.
+            return true;
+        }
+        return SameValue(value, held);
+    }
+
     // The text that format writes for each accepted line.
     void Normalise(LiveItem& item)
     {
@@ -401,21 +446,21 @@ private:
                       "; kept as written";
             return false;
         }
+        Variant held;
+        if (Failed(CurrentValue(property, &held))) {
+            *reason = "format cannot read the value back; kept as written";
+            return false;
+        }
         if (!text.ok() || text.size() == 0) {
-            // Not stored. Keep a value the platform mask hides: leaving it out
-            // would lose it.
+            // Not stored. Keep a value the platform mask hides, and one that
+            // differs from a new object's: leaving either out would lose it.
             const auto mask = masks_.find(property.type);
-            if (mask != masks_.end() && mask->second != 0) {
+            if ((mask != masks_.end() && mask->second != 0) || !HoldsItsDefault(property, held)) {
                 *out = property.line->text;
                 return true;
             }
             out->reset();
             return true;
-        }
-        Variant held;
-        if (Failed(CurrentValue(property, &held))) {
-            *reason = "format cannot read the value back; kept as written";
-            return false;
         }
         std::string rendered = Utf8(text.view());
         if (ReadsBack(property, rendered, held)) {

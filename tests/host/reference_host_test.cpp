@@ -278,6 +278,48 @@ name = "Line"
     EXPECT_EQ(result.rewrites[2].text, std::nullopt);
 }
 
+TEST_F(ReferenceHostTest, AMasterNameThatMatchesNoSiblingIsReportedAndKept)
+{
+    const RunResult result = Run(R"([host]
+platform = 1
+millisecond-form = 250
+[host.redundancy]
+devices = 2
+master-following = true
+
+[[channel]]
+name = "Line"
+  [[channel.device]]
+  name = "Press"
+  [[channel.device]]
+  name = "Follower"
+  follows-master = true
+  properties = ['MasterAccessPath="Pres"']
+)");
+    ASSERT_EQ(result.findings.size(), 1U);
+    EXPECT_EQ(result.findings[0].kind, Finding::Kind::Rejected);
+    EXPECT_EQ(result.findings[0].item, "Line/Follower");
+    EXPECT_EQ(result.findings[0].reason, "names no master: no item beside it is called \"Pres\"");
+    EXPECT_EQ(result.accepted, 0U);
+    EXPECT_TRUE(result.rewrites.empty()) << "the line stays as written";
+}
+
+TEST_F(ReferenceHostTest, ALineTheObjectDoesNotStoreIsLeftOutOnlyWhenNothingIsLost)
+{
+    // The first build's configuration-only switch writes no assignment text.
+    const ModuleChoice v1 = ParseModuleChoice(InstalledModulePath(1));
+    const RunResult result = Run("[host]\nplatform = 1\nmillisecond-form = 250\n[[channel]]\nname = \"L\"\n"
+                                 "properties = ['ConfigurationOnly=\"1\"']\n"
+                                 "[[channel]]\nname = \"M\"\nproperties = ['ConfigurationOnly=\"0\"']\n",
+                                 v1);
+    EXPECT_TRUE(result.findings.empty()) << result.findings.front().reason;
+    // True differs from a new object's False and stays as written; False
+    // is the default and is left out.
+    ASSERT_EQ(result.rewrites.size(), 1U);
+    EXPECT_EQ(result.rewrites[0].span.line, 9U);
+    EXPECT_EQ(result.rewrites[0].text, std::nullopt);
+}
+
 TEST_F(ReferenceHostTest, AModuleFileServesWithoutTheRegistry)
 {
     PropertyCatalogue catalogue;
