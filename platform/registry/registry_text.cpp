@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvane::registry {
 
 namespace {
@@ -51,61 +55,92 @@ bool ParseHex(std::string_view s, std::size_t maxDigits, std::uint32_t* out)
     return true;
 }
 
-// The number of leading bytes of `s` that are printable ASCII other than
-// `stopA` and `stopB`: the bytes a name or a text needs no second look at.
-// Sixteen at a time, then eight; of the eight-byte tests below, each may
-// also flag a byte above the first flagged one, never one below it, so the
-// lowest flag is exact.
-template <char stopA, char stopB> std::size_t PlainPrefix(const char* s, std::size_t size) noexcept
-{
-    using Bytes16 = signed char __attribute__((vector_size(16)));
-    std::size_t i = 0;
-    if constexpr (std::endian::native != std::endian::little) {
-        // The flags are told apart by their place in a little-endian word.
-        while (i < size && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) < 0x80 &&
-               s[i] != stopA && s[i] != stopB) {
-            ++i;
-        }
-        return i;
-    }
-    for (; i + 16 <= size; i += 16) {
-        Bytes16 v;
-        std::memcpy(&v, s + i, sizeof v);
-        // Bytes from 0x80 up are negative here: below 0x20 as well.
-        const Bytes16 flags = (v < 0x20) | (v == stopA) | (v == stopB);
-        std::uint64_t low = 0;
-        std::uint64_t high = 0;
-        std::memcpy(&low, &flags, 8);
-        std::memcpy(&high, reinterpret_cast<const char*>(&flags) + 8, 8);
-        if ((low | high) != 0) {
-            return i + static_cast<std::size_t>(low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(high)) / 8;
+// The bytes of a text that need a second look: control characters (line
+// breaks and tabs among them), bytes from 0x80 up, quotes and backslashes.
+// Every byte between two of them is printable ASCII that ends nothing and
+// needs no conversion, so one scan of the text, 64 bytes at a time, finds the
+// lines, the key names and the quoted texts alike.
+class Stops {
+public:
+    explicit Stops(std::string_view text) noexcept : text_(text)
+    {
+        if (!text.empty()) {
+            Load(0);
         }
     }
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-    for (; i < size; i += 8) {
-        std::uint64_t w = 0; // a short tail reads as NULs, which stop the scan
-        if (size - i >= 8) {
-            std::memcpy(&w, s + i, 8);
-        } else if (size >= 8) {
-            // The last eight bytes, less those already read.
-            std::memcpy(&w, s + size - 8, 8);
-            w >>= 8 * (8 - (size - i));
-        } else {
-            for (std::size_t j = 0; j < size - i; ++j) {
-                w |= std::uint64_t{static_cast<unsigned char>(s[i + j])} << (8 * j);
+
+    // The first stop at or after `from`; the text's size when none is left.
+    std::size_t Next(std::size_t from) noexcept
+    {
+        // Mostly in the block the last call looked at.
+        const std::size_t offset = from - block_;
+        if (offset < kBlock && (mask_ >> offset) != 0) {
+            return from + static_cast<std::size_t>(std::countr_zero(mask_ >> offset));
+        }
+        return NextBlock(from);
+    }
+
+private:
+    static constexpr std::size_t kBlock = 64;
+
+    // Kept out of line so that Next stays small enough to inline.
+    [[gnu::noinline]] std::size_t NextBlock(std::size_t from) noexcept
+    {
+        if (from >= text_.size()) {
+            return text_.size();
+        }
+        if (from - block_ >= kBlock) {
+            Load(from - from % kBlock);
+            if ((mask_ >> (from - block_)) != 0) {
+                return from + static_cast<std::size_t>(std::countr_zero(mask_ >> (from - block_)));
             }
         }
-        const std::uint64_t special = (w & kHigh) | hasZero(w & ~kHigh & ~(kOnes * 0x1F)) |
-                                      hasZero(w ^ (kOnes * static_cast<unsigned char>(stopA))) |
-                                      hasZero(w ^ (kOnes * static_cast<unsigned char>(stopB)));
-        if (special != 0) {
-            return std::min(size, i + static_cast<std::size_t>(std::countr_zero(special)) / 8);
-        }
+        do {
+            if (block_ + kBlock >= text_.size()) {
+                return text_.size();
+            }
+            Load(block_ + kBlock);
+        } while (mask_ == 0);
+        return block_ + static_cast<std::size_t>(std::countr_zero(mask_));
     }
-    return size;
-}
+
+    // One bit per stop of the block at `block`; none past the end.
+    void Load(std::size_t block) noexcept
+    {
+        block_ = block;
+        const char* bytes = text_.data() + block;
+        const std::size_t size = std::min(kBlock, text_.size() - block);
+        char tail[kBlock];
+        if (size < kBlock) {
+            std::memset(tail, 0, sizeof tail);
+            std::memcpy(tail, bytes, size);
+            bytes = tail;
+        }
+        std::uint64_t mask = 0;
+#if defined(__SSE2__)
+        for (std::size_t i = 0; i < kBlock; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            // Bytes from 0x80 up compare as negative: below 0x20 as well.
+            const __m128i stop = _mm_or_si128(
+                _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+            mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(stop))} << i;
+        }
+#else
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+                mask |= std::uint64_t{1} << i;
+            }
+        }
+#endif
+        mask_ = size < kBlock ? mask & ((std::uint64_t{1} << size) - 1) : mask;
+    }
+
+    std::string_view text_;
+    std::size_t block_ = 0;
+    std::uint64_t mask_ = 0;
+};
 
 // The length of the longest common prefix of `a` and `b`.
 std::size_t CommonPrefix(std::string_view a, std::string_view b) noexcept
@@ -149,40 +184,38 @@ int PlainRoot(std::string_view name) noexcept
 
 // Two passes over the same grammar. Checking reads the whole file, refuses
 // anything malformed and only notes where each section lies; reading turns
-// the value lines of one checked section into values.
+// the value lines of one checked section into values. Both walk the text
+// once, from stop to stop.
 class Parser {
 public:
     // Checks `text`, deferring each section to its root in `tree`.
     Parser(std::string_view text, Tree* tree, Source* source, std::string* problem)
-        : text_(text), origin_(text.data()), tree_(tree), source_(source), problem_(problem)
+        : text_(text), stops_(text), tree_(tree), source_(source), problem_(problem)
     {
     }
     // Reads the value lines `text` into `key`.
-    Parser(std::string_view text, Key* key) : text_(text), origin_(text.data()), current_(key) {}
+    Parser(std::string_view text, Key* key) : text_(text), stops_(text), current_(key) {}
 
     bool Check()
     {
         if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
-            text_.remove_prefix(3);
+            pos_ = 3;
         }
+        // Blank lines may stand before the header, nothing else.
         std::string_view line;
         bool sawHeader = false;
-        while (NextLine(&line)) {
+        while (!sawHeader && NextLine(&line)) {
             line = Trim(line);
             if (line.empty()) {
                 continue;
             }
-            if (!sawHeader) {
-                if (line != kRegistryHeader) {
-                    return Fail("the first line is not \"" + std::string(kRegistryHeader) + "\"");
-                }
-                sawHeader = true;
-                continue;
+            if (line != kRegistryHeader) {
+                return Fail("the first line is not \"" + std::string(kRegistryHeader) + "\"");
             }
-            if (line.front() == ';') {
-                continue;
-            }
-            if (!(line.front() == '[' ? Section(line) : ValueLine(line))) {
+            sawHeader = true;
+        }
+        while (BeginLine()) {
+            if (!Line()) {
                 return false;
             }
         }
@@ -192,11 +225,10 @@ public:
 
     void Read()
     {
-        std::string_view line;
-        while (NextLine(&line)) {
-            line = Trim(line);
-            if (!line.empty() && line.front() != ';') {
-                ValueLine(line);
+        while (BeginLine()) {
+            if (!Line()) {
+                // Checked text never gets here; the line is passed over.
+                pos_ = std::max(pos_, LineBreak(lineStart_) + 1);
             }
         }
     }
@@ -204,25 +236,94 @@ public:
 private:
     bool Checking() const noexcept { return source_ != nullptr; }
 
-    std::size_t Offset(const char* at) const noexcept { return static_cast<std::size_t>(at - origin_); }
+    // Starts the line at pos_ and moves to its first byte that is not blank;
+    // false at the end of the text.
+    bool BeginLine() noexcept
+    {
+        if (pos_ >= text_.size()) {
+            return false;
+        }
+        lineStart_ = pos_;
+        ++lineNumber_;
+        while (pos_ < text_.size() && IsBlank(text_[pos_])) {
+            ++pos_;
+        }
+        return true;
+    }
 
+    // Whether the line's content ends at `at`: its line break, the CR
+    // before it, or the end of the text.
+    bool AtLineEnd(std::size_t at) const noexcept
+    {
+        return at >= text_.size() || text_[at] == '\n' ||
+               (text_[at] == '\r' && (at + 1 == text_.size() || text_[at + 1] == '\n'));
+    }
+
+    // Moves to the next line from the end of this one's content at `at`.
+    void FinishLine(std::size_t at) noexcept { pos_ = at < text_.size() && text_[at] == '\r' ? at + 2 : at + 1; }
+
+    std::size_t SkipBlanks(std::size_t at) const noexcept
+    {
+        while (at < text_.size() && IsBlank(text_[at])) {
+            ++at;
+        }
+        return at;
+    }
+
+    // Where the line break at or after `from` is; the text's size when none is.
+    std::size_t LineBreak(std::size_t from) noexcept
+    {
+        std::size_t at = stops_.Next(from);
+        while (at < text_.size() && text_[at] != '\n') {
+            at = stops_.Next(at + 1);
+        }
+        return at;
+    }
+
+    // Where the content of a line ending at `lineBreak` ends, from `from`
+    // on: before a CR at its end and trailing blanks.
+    std::size_t ContentEnd(std::size_t from, std::size_t lineBreak) const noexcept
+    {
+        std::size_t end = lineBreak;
+        if (end > from && text_[end - 1] == '\r') {
+            --end;
+        }
+        while (end > from && IsBlank(text_[end - 1])) {
+            --end;
+        }
+        return end;
+    }
+
+    // The next line whole, less a CR at its end.
     bool NextLine(std::string_view* line)
     {
         if (pos_ >= text_.size()) {
             return false;
         }
         lineStart_ = pos_;
-        const void* found = std::memchr(text_.data() + pos_, '\n', text_.size() - pos_);
-        const std::size_t end =
-            found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_.data()) : text_.size();
+        ++lineNumber_;
+        const std::size_t end = LineBreak(pos_);
         std::string_view l = text_.substr(pos_, end - pos_);
         if (!l.empty() && l.back() == '\r') {
             l.remove_suffix(1);
         }
         pos_ = end + 1;
-        ++lineNumber_;
         *line = l;
         return true;
+    }
+
+    // The line from its first byte that is not blank.
+    bool Line()
+    {
+        if (AtLineEnd(pos_)) {
+            FinishLine(pos_);
+            return true;
+        }
+        if (text_[pos_] == ';') {
+            pos_ = LineBreak(pos_) + 1;
+            return true;
+        }
+        return text_[pos_] == '[' && Checking() ? Section() : ValueLine();
     }
 
     bool Fail(const std::string& what)
@@ -237,52 +338,119 @@ private:
     void EndSection(std::size_t lineStart)
     {
         if (inSection_) {
-            source_->sections.back().bodyEnd = Offset(text_.data() + std::min(lineStart, text_.size()));
+            source_->sections.back().bodyEnd = std::min(lineStart, text_.size());
         }
     }
 
-    bool Section(std::string_view line)
+    // Most headers are printable ASCII names that obey the limits, the line
+    // ending right after the ']': those are checked as the walk over their
+    // stops finds each name's end. Any other is checked whole.
+    //
+    // The names it shares with the header before are counted on the way:
+    // keys find the sections of one child without reading their names again.
+    bool Section()
     {
-        if (line.size() < 2 || line.back() != ']') {
+        const std::size_t open = pos_;
+        const std::size_t path = open + 1;
+        const std::size_t common =
+            CommonPrefix(text_.substr(path, std::min(previousPath_.size(), text_.size() - path)), previousPath_);
+        std::size_t shared = 0;
+        // Counts the name `depth` that ends at `end` when it and every name
+        // before it are the previous header's.
+        const auto countShared = [&](std::size_t depth, std::size_t end) {
+            const std::size_t offset = end - path;
+            if (shared == depth && offset <= common &&
+                (offset == previousPath_.size() || previousPath_[offset] == '\\')) {
+                ++shared;
+            }
+        };
+        std::size_t start = path;
+        std::size_t depth = 0;
+        int root = -1;
+        std::size_t below = 0;
+        std::size_t at = stops_.Next(start);
+        for (; at < text_.size() && text_[at] == '\\'; at = stops_.Next(at + 1)) {
+            if (!PlainName(start, at, depth, &root, &below)) {
+                return WholeSection();
+            }
+            countShared(depth++, at);
+            start = at + 1;
+        }
+        if (at >= text_.size() || text_[at] != '\n' || text_[at - 1] != ']' || at - 1 < start ||
+            !PlainName(start, at - 1, depth, &root, &below)) {
+            return WholeSection();
+        }
+        countShared(depth, at - 1);
+        previousPath_ = text_.substr(path, at - 1 - path);
+        return AddSection(root, depth == 0 ? at - 1 : below, at - 1, at + 1, shared);
+    }
+
+    // Whether the name from `start` to `end`, `depth` levels below the root,
+    // is plainly well-formed; the root's index and where the names below it
+    // begin are noted on the way.
+    bool PlainName(std::size_t start, std::size_t end, std::size_t depth, int* root, std::size_t* below)
+    {
+        const std::string_view name = text_.substr(start, end - start);
+        if (depth > 0) {
+            return !name.empty() && name.size() <= kMaxKeyNameLength && depth <= kMaxKeyDepth;
+        }
+        // Sections mostly name the root the one before named.
+        *root = name == previousRootName_ ? previousRoot_ : PlainRoot(name);
+        if (*root < 0) {
+            return false;
+        }
+        previousRootName_ = name;
+        previousRoot_ = *root;
+        *below = end + 1;
+        return true;
+    }
+
+    // A header checked whole, each fault reported in the order a reader
+    // meets them.
+    bool WholeSection()
+    {
+        // The header's stops up to its line break: backslashes end names;
+        // any other but a quote sends its name to the slow check.
+        const std::size_t open = pos_;
+        marks_.clear();
+        std::size_t lineBreak = stops_.Next(open + 1);
+        for (; lineBreak < text_.size() && text_[lineBreak] != '\n'; lineBreak = stops_.Next(lineBreak + 1)) {
+            if (text_[lineBreak] != '"') {
+                marks_.push_back(lineBreak);
+            }
+        }
+        const std::size_t end = ContentEnd(open, lineBreak);
+        if (end - open < 2 || text_[end - 1] != ']') {
             return Fail("a section header must end with ']'");
         }
-        std::string_view inner = line.substr(1, line.size() - 2);
-        if (!inner.empty() && inner.front() == '-') {
+        const std::size_t pathEnd = end - 1;
+        if (pathEnd > open + 1 && text_[open + 1] == '-') {
             return Fail("sections that delete keys are not part of a stored registry");
         }
-        // The names this header shares with the one before were checked
-        // there; the root is that header's root.
-        const std::size_t common = CommonPrefix(inner, previous_);
-        std::size_t shared = 0;
-        while (shared < ends_.size() && ends_[shared] <= common &&
-               (ends_[shared] == inner.size() || inner[ends_[shared]] == '\\')) {
-            ++shared;
+        while (!marks_.empty() && marks_.back() >= pathEnd) {
+            marks_.pop_back();
         }
-        ends_.resize(shared);
+        marks_.push_back(pathEnd); // the last name ends where the path does
         // A backslash byte never stands inside a longer UTF-8 sequence.
-        std::size_t depth = shared;
-        int root = shared > 0 ? previousRoot_ : -1;
-        std::size_t below =
-            shared > 0 ? std::min(ends_[0] + 1, inner.size()) : 0; // where the names below the root begin
-        std::size_t start = shared > 0 ? ends_[shared - 1] + 1 : 0;
+        std::size_t depth = 0;
+        int root = -1;
+        std::size_t below = pathEnd; // where the names below the root begin
+        std::size_t start = open + 1;
         bool plain = true; // printable ASCII only
-        for (std::size_t i = start; start <= inner.size();) {
-            i += PlainPrefix<'\\', '\\'>(inner.data() + i, inner.size() - i);
-            if (i < inner.size() && inner[i] != '\\') {
+        for (const std::size_t mark : marks_) {
+            if (mark != pathEnd && text_[mark] != '\\') {
                 plain = false;
-                ++i;
                 continue;
             }
-            const std::string_view name = inner.substr(start, i - start);
+            const std::string_view name = text_.substr(start, mark - start);
             if (depth == 0) {
-                // Sections mostly name the root the one before named.
                 root = name == previousRootName_ ? previousRoot_ : PlainRoot(name);
                 if (root < 0 && !SlowRoot(name, &root)) {
                     return false;
                 }
                 previousRootName_ = name;
                 previousRoot_ = root;
-                below = std::min(i + 1, inner.size());
+                below = std::min(mark + 1, pathEnd);
             } else if (!plain || name.empty() || name.size() > kMaxKeyNameLength || depth > kMaxKeyDepth) {
                 if (!nls::Utf8ToUtf16(name, &name_)) {
                     return Fail("the key path is not valid UTF-8");
@@ -291,15 +459,20 @@ private:
                     return false;
                 }
             }
-            ends_.push_back(i);
-            if (i == inner.size()) {
-                break;
-            }
             ++depth;
-            start = ++i;
+            start = mark + 1;
             plain = true;
         }
-        previous_ = inner;
+        previousPath_ = {};
+        return AddSection(root, below, pathEnd, lineBreak + 1, 0);
+    }
+
+    // Notes the checked header's section under `root`: its names below the
+    // root from `below` to `pathEnd`, its body from `body` on, and how many
+    // of its names the header before has too.
+    bool AddSection(int root, std::size_t below, std::size_t pathEnd, std::size_t body, std::size_t shared)
+    {
+        pos_ = body;
         EndSection(lineStart_);
         if (source_->sections.empty()) {
             // Sections are rarely shorter than this; fewer copies while the list grows.
@@ -308,9 +481,8 @@ private:
         if (source_->sections.size() >= kNoSection) {
             throw std::bad_alloc();
         }
-        const std::size_t pathEnd = Offset(inner.data() + inner.size());
-        const std::size_t body = Offset(text_.data() + std::min(pos_, text_.size()));
-        source_->sections.push_back({Offset(inner.data() + below), pathEnd, body, body, kNoSection});
+        body = std::min(body, text_.size());
+        source_->sections.push_back({below, pathEnd, body, body, kNoSection, 0, static_cast<std::uint16_t>(shared)});
         tree_->roots[static_cast<std::size_t>(root)].Defer(source_,
                                                            static_cast<std::uint32_t>(source_->sections.size() - 1));
         inSection_ = true;
@@ -345,25 +517,26 @@ private:
         return true;
     }
 
-    // A quoted text starting at s[0] == '"'; `s` is left after the closing
-    // quote. `out` receives the text when reading, and when checking a text
-    // that is not plain; `plain` tells whether it was (then `units` is its length).
-    bool Quoted(std::string_view* s, std::u16string* out, bool* plain, std::size_t* units)
+    // A quoted text starting at text_[*at] == '"'; *at is left after the
+    // closing quote, which stands before the line break. `out` receives the
+    // text when reading, and when checking a text that is not plain; `plain`
+    // tells whether it was (then `units` is its length).
+    bool Quoted(std::size_t* at, std::u16string* out, bool* plain, std::size_t* units)
     {
+        const std::size_t open = *at;
         std::size_t escapes = 0;
         bool simple = true;
-        std::size_t i = 1;
-        for (;;) {
-            i += PlainPrefix<'"', '\\'>(s->data() + i, s->size() - i);
-            if (i >= s->size()) {
+        std::size_t i = stops_.Next(open + 1);
+        for (;; i = stops_.Next(i)) {
+            if (i >= text_.size() || text_[i] == '\n') {
                 return Fail("a quoted text is not closed");
             }
-            const char c = (*s)[i];
+            const char c = text_[i];
             if (c == '"') {
                 break;
             }
             if (c == '\\') {
-                if (i + 1 >= s->size() || ((*s)[i + 1] != '\\' && (*s)[i + 1] != '"')) {
+                if (i + 1 >= text_.size() || (text_[i + 1] != '\\' && text_[i + 1] != '"')) {
                     return Fail("only \\\\ and \\\" may follow a backslash in a quoted text");
                 }
                 ++escapes;
@@ -373,8 +546,8 @@ private:
             simple = simple && c == '\t';
             ++i;
         }
-        std::string_view body = s->substr(1, i - 1);
-        s->remove_prefix(i + 1);
+        std::string_view body = text_.substr(open + 1, i - open - 1);
+        *at = i + 1;
         *plain = simple;
         *units = body.size() - escapes;
         if (simple && Checking()) {
@@ -429,19 +602,20 @@ private:
         return true;
     }
 
-    bool ValueLine(std::string_view line)
+    // A value line from its first byte that is not blank.
+    bool ValueLine()
     {
         if (Checking() && !inSection_) {
             return Fail("a value stands before the first section");
         }
         std::u16string name;
-        std::string_view rest = line;
+        std::size_t at = pos_;
         bool plain = false;
         std::size_t units = 0;
-        if (rest.front() == '@') {
-            rest.remove_prefix(1);
-        } else if (rest.front() == '"') {
-            if (!Quoted(&rest, &name, &plain, &units)) {
+        if (text_[at] == '@') {
+            ++at;
+        } else if (text_[at] == '"') {
+            if (!Quoted(&at, &name, &plain, &units)) {
                 return false;
             }
             if (!plain) {
@@ -456,51 +630,58 @@ private:
         } else {
             return Fail("expected a section, a value or a comment");
         }
-        rest = Trim(rest);
-        if (rest.empty() || rest.front() != '=') {
+        at = SkipBlanks(at);
+        if (at >= text_.size() || text_[at] != '=') {
             return Fail("expected '=' after the value name");
         }
-        rest = Trim(rest.substr(1));
+        at = SkipBlanks(at + 1);
         DWORD type = REG_SZ;
         std::vector<BYTE> bytes;
-        if (!rest.empty() && rest.front() == '"') {
+        if (at < text_.size() && text_[at] == '"') {
             std::u16string& text = quoted_;
-            if (!Quoted(&rest, &text, &plain, &units)) {
+            if (!Quoted(&at, &text, &plain, &units)) {
                 return false;
             }
-            if (!Trim(rest).empty()) {
+            at = SkipBlanks(at);
+            if (!AtLineEnd(at)) {
                 return Fail("unexpected text after a quoted value");
             }
+            FinishLine(at);
             if (!Checking()) {
                 bytes.resize((text.size() + 1) * sizeof(char16_t));
                 std::memcpy(bytes.data(), text.data(), text.size() * sizeof(char16_t));
                 std::memset(bytes.data() + text.size() * sizeof(char16_t), 0, sizeof(char16_t));
             }
-        } else if (rest.substr(0, 6) == "dword:") {
-            std::uint32_t v = 0;
-            if (!ParseHex(rest.substr(6), 8, &v)) {
-                return Fail("a dword value needs 1 to 8 hex digits");
-            }
-            type = REG_DWORD;
-            if (!Checking()) {
-                bytes.resize(sizeof v);
-                std::memcpy(bytes.data(), &v, sizeof v);
-            }
-        } else if (rest.substr(0, 4) == "hex:") {
-            type = REG_BINARY;
-            if (!HexBytes(rest.substr(4), Checking() ? nullptr : &bytes)) {
-                return false;
-            }
-        } else if (rest.substr(0, 4) == "hex(") {
-            const std::size_t close = rest.find("):");
-            if (close == std::string_view::npos || !ParseHex(rest.substr(4, close - 4), 8, &type)) {
-                return Fail("a hex(type) value needs a hex type number");
-            }
-            if (!HexBytes(rest.substr(close + 2), Checking() ? nullptr : &bytes)) {
-                return false;
-            }
         } else {
-            return Fail("a value must be a quoted text, dword: or hex:");
+            const std::size_t lineBreak = LineBreak(at);
+            const std::string_view rest = text_.substr(at, ContentEnd(at, lineBreak) - at);
+            pos_ = lineBreak + 1;
+            if (rest.substr(0, 6) == "dword:") {
+                std::uint32_t v = 0;
+                if (!ParseHex(rest.substr(6), 8, &v)) {
+                    return Fail("a dword value needs 1 to 8 hex digits");
+                }
+                type = REG_DWORD;
+                if (!Checking()) {
+                    bytes.resize(sizeof v);
+                    std::memcpy(bytes.data(), &v, sizeof v);
+                }
+            } else if (rest.substr(0, 4) == "hex:") {
+                type = REG_BINARY;
+                if (!HexBytes(rest.substr(4), Checking() ? nullptr : &bytes)) {
+                    return false;
+                }
+            } else if (rest.substr(0, 4) == "hex(") {
+                const std::size_t close = rest.find("):");
+                if (close == std::string_view::npos || !ParseHex(rest.substr(4, close - 4), 8, &type)) {
+                    return Fail("a hex(type) value needs a hex type number");
+                }
+                if (!HexBytes(rest.substr(close + 2), Checking() ? nullptr : &bytes)) {
+                    return false;
+                }
+            } else {
+                return Fail("a value must be a quoted text, dword: or hex:");
+            }
         }
         if (!Checking()) {
             current_->SetValue(std::move(name), type, std::move(bytes));
@@ -509,7 +690,7 @@ private:
     }
 
     std::string_view text_;
-    const char* origin_; // offsets count from here
+    Stops stops_;
     Tree* tree_ = nullptr;
     Source* source_ = nullptr; // null when reading
     std::string* problem_ = nullptr;
@@ -519,11 +700,10 @@ private:
     bool inSection_ = false;
     std::string_view previousRootName_;
     int previousRoot_ = -1;
-    // The previous header's path and where each of its names ends.
-    std::string_view previous_;
-    std::vector<std::size_t> ends_;
+    std::string_view previousPath_; // the previous header's names when it was plain
     Key* current_ = nullptr;
     // Buffers reused from line to line.
+    std::vector<std::size_t> marks_;
     std::u16string name_;
     std::string raw_;
     std::u16string quoted_;

@@ -22,6 +22,22 @@ template <typename Values> auto FindValueIn(Values& values, std::u16string_view 
     return std::find_if(values.begin(), values.end(), [name](const Value& v) { return FoldEqual(v.name, name); });
 }
 
+// Whether the section at `at` of a key's list names the same child as
+// `previousAt`, the one before it in the list, without reading the text:
+// both stand one after the other in the file and the header shares the
+// child's name with the one before.
+bool SameNameAsBefore(const Section& section, std::uint32_t at, std::uint32_t previousAt) noexcept
+{
+    return previousAt != kNoSection && at == previousAt + 1 && section.shared >= section.level + 2u;
+}
+
+// Moves the section down past the child's name of `length` bytes.
+void Descend(Section* section, std::size_t length) noexcept
+{
+    section->path = length >= section->pathEnd - section->path ? section->pathEnd : section->path + length + 1;
+    ++section->level;
+}
+
 } // namespace
 
 int FoldCompare(std::u16string_view a, std::u16string_view b) noexcept
@@ -89,22 +105,25 @@ void Key::ExpandPending() const
         // Sections of one child mostly come one after another.
         std::string_view previousName;
         Key* previousChild = nullptr;
+        std::uint32_t previousAt = kNoSection;
         while (at != kNoSection) {
             Section& section = source_->sections[at];
             const std::uint32_t next = section.next;
             if (section.path == section.pathEnd) {
                 ReadSectionValues(text.substr(section.body, section.bodyEnd - section.body), self);
             } else {
-                const std::string_view rest = text.substr(section.path, section.pathEnd - section.path);
-                const std::size_t cut = rest.find('\\');
-                const std::string_view childName = rest.substr(0, cut);
-                if (!previousChild || childName != previousName) {
-                    nls::Utf8ToUtf16(childName, &name);
-                    bool created = false;
-                    previousChild = &self->ChildOf(name, &created);
-                    previousName = childName;
+                if (!SameNameAsBefore(section, at, previousAt)) {
+                    const std::string_view rest = text.substr(section.path, section.pathEnd - section.path);
+                    const std::string_view childName = rest.substr(0, rest.find('\\'));
+                    if (!previousChild || childName != previousName) {
+                        nls::Utf8ToUtf16(childName, &name);
+                        bool created = false;
+                        previousChild = &self->ChildOf(name, &created);
+                        previousName = childName;
+                    }
                 }
-                section.path = cut == std::string_view::npos ? section.pathEnd : section.path + cut + 1;
+                previousAt = at;
+                Descend(&section, previousName.size());
                 previousChild->Defer(source_, at);
             }
             at = next;
@@ -158,20 +177,27 @@ Key* Key::PullChild(std::u16string_view childName) const
     }
     Key* child = nullptr;
     std::uint32_t before = kNoSection;
+    // The section looked at last, whether it was the child's and the length of its name.
+    std::uint32_t previousAt = kNoSection;
+    bool same = false;
+    std::size_t cut = 0;
     for (std::uint32_t at = pending_; at != kNoSection;) {
         Section& section = source_->sections[at];
         const std::uint32_t next = section.next;
         if (section.path != section.pathEnd) {
             const std::string_view rest = text.substr(section.path, section.pathEnd - section.path);
-            // An ASCII name is as long as its bytes: most sections are told apart without a search.
-            const bool fits =
-                rest.size() == childName.size() || (rest.size() > childName.size() && rest[childName.size()] == '\\');
-            std::size_t cut = fits ? childName.size() : std::string_view::npos;
-            bool same = fits && SameName(rest.substr(0, cut), childName, ascii, &scratch);
-            if (!fits && !ascii) {
-                cut = rest.find('\\');
-                same = SameName(rest.substr(0, cut), childName, ascii, &scratch);
+            if (!SameNameAsBefore(section, at, previousAt)) {
+                // An ASCII name is as long as its bytes: most sections are told apart without a search.
+                const bool fits = rest.size() == childName.size() ||
+                                  (rest.size() > childName.size() && rest[childName.size()] == '\\');
+                cut = fits ? childName.size() : std::string_view::npos;
+                same = fits && SameName(rest.substr(0, cut), childName, ascii, &scratch);
+                if (!fits && !ascii) {
+                    cut = rest.find('\\');
+                    same = SameName(rest.substr(0, cut), childName, ascii, &scratch);
+                }
             }
+            previousAt = at;
             if (same) {
                 if (!child) {
                     // Named as the file spells it.
@@ -188,7 +214,7 @@ Key* Key::PullChild(std::u16string_view childName) const
                 if (last_ == at) {
                     last_ = before;
                 }
-                section.path = cut >= rest.size() ? section.pathEnd : section.path + cut + 1;
+                Descend(&section, cut);
                 child->Defer(source_, at);
                 at = next;
                 continue;

@@ -46,11 +46,13 @@ struct Value {
 // the file's text. A key's sections form a list in file order, so that a
 // section's values arrive in the order the file sets them.
 struct Section {
-    std::size_t path;    // the names below the key that holds the section, up to pathEnd
-    std::size_t pathEnd; // the header's closing ']'
-    std::size_t body;    // the section's first line after its header
-    std::size_t bodyEnd; // where the next section begins
-    std::uint32_t next;  // the key's next section
+    std::size_t path;     // the names below the key that holds the section, up to pathEnd
+    std::size_t pathEnd;  // the header's closing ']'
+    std::size_t body;     // the section's first line after its header
+    std::size_t bodyEnd;  // where the next section begins
+    std::uint32_t next;   // the key's next section
+    std::uint16_t level;  // how many names below its root the key that holds it is
+    std::uint16_t shared; // leading names, the root's included, the same bytes as the header before
 };
 inline constexpr std::uint32_t kNoSection = 0xFFFFFFFFu;
 
