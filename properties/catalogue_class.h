@@ -23,7 +23,7 @@ public:
 private:
     void FillRecord(const CatalogueRow& row) noexcept
     {
-        this->SetKeyName(row.keyName);
+        this->SetKeyName(kKeyNameOf<Row>);
         this->Value.Clear();
         this->NoteConstructionFailure(MakeDefaultValue(row, this->Value.ptr()));
         this->Status.bVal = row.status;

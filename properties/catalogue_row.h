@@ -2,9 +2,11 @@
 // the record. Fields a class does not use keep the defaults given here.
 #pragma once
 
+#include <corvane/platform/bstr.h>
 #include <corvane/platform/oleauto.h>
 
 #include <span>
+#include <string>
 
 namespace corvane::properties {
 
@@ -38,6 +40,11 @@ struct CatalogueRow {
     // Added after the value, in this order.
     std::span<const ChoiceRow> choices = {};
 };
+
+// The key name of `Row` as a constant BSTR, which a constructor takes
+// without copying it.
+template <const CatalogueRow& Row>
+inline constexpr StaticBstr<std::char_traits<OLECHAR>::length(Row.keyName)> kKeyNameOf{Row.keyName};
 
 // Writes `number` into `out` as a value of type `type` (an integer type or
 // VT_BOOL); the previous content is not cleared.

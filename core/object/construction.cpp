@@ -3,24 +3,15 @@
 #include "core/text/bstr_text.h"
 
 namespace corvane::core {
-namespace {
-
-constexpr const OLECHAR* DefaultHelpFile = u"Quillmark.chm";
-
-} // namespace
 
 PropertyObject::PropertyObject() noexcept
 {
-    KeyName.vt = VT_BSTR;
-    KeyName.bstrVal = nullptr;
+    // The key name starts as VT_BSTR with a null text and the help file as
+    // the constant default. The host note stays null (read as the empty
+    // text) and the choice arrays are made with the first choice: nothing
+    // can see them before.
     Status.vt = VT_UI1;
     Status.bVal = StatusRejected;
-    HelpFile = Bstr::Copy(DefaultHelpFile);
-    // The host note stays null (read as the empty text) and the choice
-    // arrays are made with the first choice: nothing can see them before.
-    if (!HelpFile.ok()) {
-        NoteConstructionFailure(E_OUTOFMEMORY);
-    }
 }
 
 PropertyObject::~PropertyObject()
@@ -29,15 +20,9 @@ PropertyObject::~PropertyObject()
     // A host that never called Terminate would otherwise keep a reference
     // from a destroyed object forever.
     Site.Reset();
-    ChoiceCaptionsWrapper.Clear();
-    ChoiceValuesWrapper.Clear();
-    ChoiceCaptions = nullptr;
-    ChoiceValues = nullptr;
-    HostNoteText.Reset();
-    HelpFile.Reset();
-    Status.Clear();
-    Value.Clear();
-    KeyName.Clear();
+    // The members then free the rest of the record in their reverse order:
+    // the choice wrappers with their arrays, the host note and help file
+    // texts, Status, Value and KeyName.
 }
 
 void PropertyObject::SetKeyName(const OLECHAR* name) noexcept

@@ -4,6 +4,7 @@
 
 #include "core/object/extra_queries.h"
 #include "core/object/module_lock.h"
+#include "core/object/record_texts.h"
 
 #include <corvane/core/property_interfaces.h>
 #include <corvane/platform/bstr.h>
@@ -16,6 +17,9 @@
 struct IHaxMloHostObjectProvider;
 
 namespace corvane::core {
+
+// The help file of every new object.
+inline constexpr StaticBstr kDefaultHelpFile{u"Quillmark.chm"};
 
 class PropertyObject : public WithExtraQueries<AggregatableComObject<PropertyObject, IHaxMloProperty>> {
     // Held from the start of construction until after the memory is freed
@@ -112,11 +116,16 @@ protected:
 
     // For constructors: sets `KeyName`, noting an allocation failure.
     void SetKeyName(const OLECHAR* name) noexcept;
+    // The same for the class's constant name, which is not copied.
+    template <std::size_t Length> void SetKeyName(const StaticBstr<Length>& name) noexcept
+    {
+        KeyName.SetConstant(name);
+    }
     // For constructors: records that an allocation failed.
     void NoteConstructionFailure(HRESULT hr) noexcept;
 
     // The record.
-    Variant KeyName;
+    ConstantTextVariant KeyName;
     Variant Value;
     Variant Status;
     ComPtr<IUnknown> Site;
@@ -124,7 +133,7 @@ protected:
     LONG DisplayNameId = 0;
     LONG DescriptionId = 0;
     ULONG HelpContext = 0;
-    Bstr HelpFile;
+    TextWithDefault<kDefaultHelpFile> HelpFile;
     bool ClassFlag = false;
     bool ApplicableDefault = true;
     LONG CategoryId = 0;

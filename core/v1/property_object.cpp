@@ -11,8 +11,7 @@ namespace corvane::core::v1 {
 
 PropertyObject::PropertyObject() noexcept
 {
-    KeyName.vt = VT_BSTR;
-    KeyName.bstrVal = nullptr;
+    // The key name starts as VT_BSTR with a null text.
     Status.vt = VT_UI1;
     Status.bVal = StatusRejected;
 }

@@ -5,6 +5,7 @@
 
 #include "core/object/extra_queries.h"
 #include "core/object/module_lock.h"
+#include "core/object/record_texts.h"
 
 #include <corvane/core/property_interfaces.h>
 #include <corvane/platform/bstr.h>
@@ -74,6 +75,11 @@ protected:
 
     // For constructors: sets `KeyName`, noting an allocation failure.
     void SetKeyName(const OLECHAR* name) noexcept;
+    // The same for the class's constant name, which is not copied.
+    template <std::size_t Length> void SetKeyName(const StaticBstr<Length>& name) noexcept
+    {
+        KeyName.SetConstant(name);
+    }
     void NoteConstructionFailure(HRESULT hr) noexcept;
 
     // Stores the status byte of `status` in `Status`.
@@ -82,7 +88,7 @@ protected:
     void ReportStatus(LONG status, VARIANT* out) noexcept;
 
     // The record.
-    Variant KeyName;
+    ConstantTextVariant KeyName;
     Variant Value;
     Variant Status;
     ComPtr<IUnknown> Site;

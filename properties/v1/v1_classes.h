@@ -25,7 +25,7 @@ public:
 
     CatalogueClass() noexcept
     {
-        this->SetKeyName(Row.keyName);
+        this->SetKeyName(kKeyNameOf<Row>);
         this->Value.Clear();
         this->NoteConstructionFailure(MakeDefaultValue(Row, this->Value.ptr()));
         this->StoreStatus(Row.status);

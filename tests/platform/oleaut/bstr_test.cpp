@@ -29,6 +29,29 @@ TEST_F(BstrTest, LayoutIsByteCountTextAndZero)
     SysFreeString(text);
 }
 
+// A constant in static storage reads as an allocated text does, and its
+// copies are ordinary texts.
+TEST_F(BstrTest, StaticTextHasTheLayoutOfAnAllocatedOne)
+{
+    static constexpr StaticBstr port{u"Port"};
+    EXPECT_EQ(PrefixOf(port.get()), 8u);
+    EXPECT_EQ(SysStringLen(port.get()), 4u);
+    EXPECT_EQ(port.get()[4], u'\0');
+    EXPECT_EQ(BstrView(port.get()), u"Port");
+
+    static constexpr StaticBstr empty{u""};
+    EXPECT_EQ(SysStringLen(empty.get()), 0u);
+    EXPECT_EQ(empty.get()[0], u'\0');
+
+    VARIANT text{}; // a plain VARIANT: the constant is nobody's to free
+    text.vt = VT_BSTR;
+    text.bstrVal = port.get();
+    Variant copy;
+    ASSERT_EQ(VariantCopy(&copy, &text), S_OK);
+    EXPECT_NE(copy.bstrVal, port.get());
+    EXPECT_EQ(BstrView(copy.bstrVal), u"Port");
+}
+
 TEST_F(BstrTest, NullInputs)
 {
     EXPECT_EQ(SysAllocString(nullptr), nullptr);

@@ -237,5 +237,29 @@ TEST_F(VariantTest, WrapperMovesAttachesAndDetaches)
     EXPECT_EQ(first.vt, VT_BSTR);
 }
 
+// The wrapper clears a VARIANT that holds no resource without calling
+// VariantClear; for every type it must answer as VariantClear does.
+TEST_F(VariantTest, WrapperClearAnswersAsVariantClearForEveryType)
+{
+    for (unsigned type = 0; type <= 0xFFFF; ++type) {
+        const auto vt = static_cast<VARTYPE>(type);
+        if (!HoldsNoResource(vt)) {
+            continue;
+        }
+        VARIANT plain{};
+        plain.vt = vt;
+        Variant wrapped;
+        wrapped.vt = vt;
+        EXPECT_EQ(wrapped.Clear(), VariantClear(&plain)) << type;
+        EXPECT_EQ(wrapped.vt, plain.vt) << type;
+    }
+    // Everything that owns something, and every type VariantClear refuses,
+    // goes to VariantClear.
+    for (const VARTYPE owning : {VARTYPE{VT_BSTR}, VARTYPE{VT_UNKNOWN}, VARTYPE{VT_DISPATCH}, VARTYPE{VT_ARRAY | VT_I4},
+                                 VARTYPE{VT_BYREF | VT_I4}, VARTYPE{15}, VARTYPE{24}}) {
+        EXPECT_FALSE(HoldsNoResource(owning)) << owning;
+    }
+}
+
 } // namespace
 } // namespace corvane::test

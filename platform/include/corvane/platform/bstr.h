@@ -4,6 +4,7 @@
 #include <corvane/platform/oleauto.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <string_view>
@@ -65,7 +66,12 @@ public:
         }
         return *this;
     }
-    ~Bstr() { SysFreeString(text_); }
+    ~Bstr()
+    {
+        if (text_) {
+            SysFreeString(text_);
+        }
+    }
 
     bool ok() const noexcept { return text_ != nullptr; }
     BSTR get() const noexcept { return text_; }
@@ -84,7 +90,7 @@ public:
     BSTR Detach() noexcept { return std::exchange(text_, nullptr); }
     void Reset(BSTR text = nullptr) noexcept
     {
-        if (text != text_) {
+        if (text != text_ && text_) {
             SysFreeString(text_);
         }
         text_ = text;
@@ -93,5 +99,30 @@ public:
 private:
     BSTR text_ = nullptr;
 };
+
+// A constant text in static storage laid out as a BSTR (the byte count in
+// the four bytes before the first character, a zero after the last), so
+// that every BSTR function reads it as it reads an allocated one. Its owner
+// hands out only copies of it and never frees or writes it; an object can
+// then start with such a text without allocating a copy.
+template <std::size_t Length> class StaticBstr {
+public:
+    // The first `Length` characters of `text`.
+    constexpr explicit StaticBstr(const OLECHAR* text) noexcept
+    {
+        for (std::size_t i = 0; i < Length; ++i) {
+            text_[i] = text[i];
+        }
+    }
+
+    // Read-only, as every BSTR a caller does not own.
+    constexpr BSTR get() const noexcept { return const_cast<BSTR>(text_); }
+
+private:
+    static_assert(Length * sizeof(OLECHAR) <= std::numeric_limits<std::uint32_t>::max());
+    std::uint32_t byteCount_ = static_cast<std::uint32_t>(Length * sizeof(OLECHAR));
+    OLECHAR text_[Length + 1] = {};
+};
+template <std::size_t Size> StaticBstr(const OLECHAR (&)[Size]) -> StaticBstr<Size - 1>;
 
 } // namespace corvane
