@@ -8,6 +8,7 @@
 #include <corvane/platform/nls.h>
 #include <corvane/platform/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,6 +29,11 @@ HRESULT FromAnsi(const char* text, std::size_t size, std::u16string* script)
     }
     if (size > 0x7FFFFFFF) {
         return E_OUTOFMEMORY;
+    }
+    // Scripts are mostly ASCII, which the ANSI code page keeps as it is.
+    if (std::all_of(text, text + size, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        script->assign(text, text + size);
+        return S_OK;
     }
     const INT count = static_cast<INT>(size);
     const INT needed = MultiByteToWideChar(CP_ACP, 0, text, count, nullptr, 0);

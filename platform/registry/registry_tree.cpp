@@ -4,6 +4,7 @@
 #include "registry_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace corvane::registry {
 
@@ -43,7 +44,17 @@ void Descend(Section* section, std::size_t length) noexcept
 int FoldCompare(std::u16string_view a, std::u16string_view b) noexcept
 {
     const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
+    // Names in one key mostly share long prefixes (GUIDs, dotted ProgIDs):
+    // units that are equal need no folding, so pass them four at a time.
+    std::size_t i = 0;
+    for (std::uint64_t x = 0, y = 0; i + 4 <= common; i += 4) {
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y) {
+            break;
+        }
+    }
+    for (; i < common; ++i) {
         const char16_t x = Fold(a[i]);
         const char16_t y = Fold(b[i]);
         if (x != y) {
