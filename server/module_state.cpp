@@ -54,7 +54,8 @@ __attribute__((constructor)) void AttachModule() noexcept
 {
     state.definition = &ThisModule();
     state.libraryId = state.definition->library->libid;
-    state.handle.store(CorvaneModuleFromAddress(&state), std::memory_order_release);
+    // The handle is looked up on first use (ModuleHandle): activation never
+    // needs it, and the lookup would take the loader's lock once more.
     const std::size_t rows = state.definition->rows.size();
     if (rows <= kIndexedRows) {
         for (std::size_t row = 0; row < rows; ++row) {

@@ -25,6 +25,9 @@ constexpr BuiltinClass kBuiltinClasses[] = {
     {&CLSID_Registrar, &corvane::detail::GetRegistrarClassObject},
 };
 
+// Characters of a registered module name read without an allocation.
+constexpr DWORD kInlineValueChars = 260;
+
 // The module name registered for `clsid`.
 HRESULT RegisteredModule(REFCLSID clsid, std::string* name)
 {
@@ -37,25 +40,31 @@ HRESULT RegisteredModule(REFCLSID clsid, std::string* name)
     if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, key.Out()) != ERROR_SUCCESS) {
         return REGDB_E_CLASSNOTREG;
     }
-    DWORD size = 0;
+    // One query for a value of the usual length; a longer one is read again
+    // at its size. Either way the text ends with a terminator added here.
+    OLECHAR inlineText[kInlineValueChars + 1];
+    std::u16string longText;
+    OLECHAR* value = inlineText;
+    DWORD size = kInlineValueChars * sizeof(OLECHAR);
     DWORD type = 0;
-    if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    LONG read = RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    if (read == ERROR_MORE_DATA && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+        longText.resize(size / sizeof(OLECHAR) + 1);
+        value = longText.data();
+        read = RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    }
+    if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
         return REGDB_E_CLASSNOTREG;
     }
-    std::u16string value(size / sizeof(char16_t), u'\0');
-    if (RegQueryValueExW(key.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value.data()), &size) !=
-        ERROR_SUCCESS) {
+    std::size_t length = size / sizeof(OLECHAR);
+    while (length > 0 && value[length - 1] == u'\0') {
+        --length;
+    }
+    if (length == 0) {
         return REGDB_E_CLASSNOTREG;
     }
-    value.resize(size / sizeof(char16_t));
-    while (!value.empty() && value.back() == u'\0') {
-        value.pop_back();
-    }
-    if (value.empty()) {
-        return REGDB_E_CLASSNOTREG;
-    }
-    return corvane::detail::PathFromWide(value.c_str(), name) ? S_OK : CO_E_DLLNOTFOUND;
+    value[length] = u'\0';
+    return corvane::detail::PathFromWide(value, name) ? S_OK : CO_E_DLLNOTFOUND;
 }
 
 // The module file registered for `clsid`.

@@ -295,6 +295,23 @@ TEST_F(Activation, ModulesThatCannotServeGiveTheDocumentedErrors)
               REGDB_E_CLASSNOTREG);
 }
 
+TEST_F(Activation, AModuleNameLongerThanUsualIsReadWhole)
+{
+    // The server's own file, named through enough "/." to pass the length
+    // that activation reads in its first query.
+    const std::string path = ServerPath();
+    const std::size_t slash = path.rfind('/');
+    std::string padded = path.substr(0, slash);
+    while (padded.size() < 700) {
+        padded += "/.";
+    }
+    padded += path.substr(slash);
+    RegisterModule(CLSID_TestPlain, Widen(padded));
+    ComPtr<ITestValue> object;
+    ASSERT_EQ(CoCreateInstance(CLSID_TestPlain, nullptr, CLSCTX_INPROC_SERVER, IID_ITestValue, object.OutVoid()), S_OK);
+    EXPECT_EQ(ValueOf(object.get()), kTestValue);
+}
+
 TEST_F(Activation, ALoadedClassDoesNotMakeTheRegistryFileBeReadAgain)
 {
     RegisterModule(CLSID_TestPlain, Widen(ServerPath()));
