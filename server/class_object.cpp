@@ -15,20 +15,6 @@ HRESULT ClassObject::Create(const ClassRow& row, IUnknown** out) noexcept
     return S_OK;
 }
 
-void ClassObject::CountRaisedTo(ULONG count) noexcept
-{
-    if (count == 2) {
-        core::LockModule();
-    }
-}
-
-void ClassObject::CountLoweredTo(ULONG count) noexcept
-{
-    if (count == 1) {
-        core::UnlockModule();
-    }
-}
-
 HRESULT ClassObject::CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept
 {
     if (!out) {

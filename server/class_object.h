@@ -3,6 +3,7 @@
 // hold keep the module loaded.
 #pragma once
 
+#include "core/object/module_lock.h"
 #include "server/class_table.h"
 
 #include <corvane/platform/com_object.h>
@@ -29,8 +30,18 @@ private:
     // before it was handed out, so the lock can fall short only while a
     // DllGetClassObject of the cached reference is still in flight, while
     // its caller keeps the module loaded anyway.
-    void CountRaisedTo(ULONG count) noexcept;
-    void CountLoweredTo(ULONG count) noexcept;
+    void CountRaisedTo(ULONG count) noexcept
+    {
+        if (count == 2) {
+            core::LockModule();
+        }
+    }
+    void CountLoweredTo(ULONG count) noexcept
+    {
+        if (count == 1) {
+            core::UnlockModule();
+        }
+    }
 
     const ClassRow& row_;
 };

@@ -7,19 +7,29 @@
 
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 
 namespace corvane::server {
 namespace {
 
+using corvane::detail::GuidSlot;
+
 // Rows found through a hash of their CLSID (open addressing, at most half
-// full), so that DllGetClassObject meets its row at the first or second
-// slot; a table with more rows is searched row by row.
+// full), each slot with a copy of its row's CLSID, so that DllGetClassObject
+// meets its row at the first or second slot it reads; a table with more
+// rows is searched row by row.
 constexpr std::size_t kIndexedRows = 128;
-constexpr std::size_t kIndexSlots = 2 * kIndexedRows;
+constexpr int kIndexBits = 8;
+constexpr std::size_t kIndexSlots = std::size_t{1} << kIndexBits;
+static_assert(kIndexSlots >= 2 * kIndexedRows);
+
+struct IndexSlot {
+    CLSID clsid;
+    // The row number + 1; 0 for an empty slot.
+    std::uint8_t row;
+};
+static_assert(kIndexedRows < 256, "a slot holds a row number + 1 in one byte");
 
 struct ModuleState {
     std::atomic<HMODULE> handle{nullptr};
@@ -27,21 +37,16 @@ struct ModuleState {
     GUID libraryId{};
     std::mutex classObjectLock;
     std::atomic<const OLECHAR*> pathOverride{nullptr};
-    // Row number + 1 per slot (0: empty), made at attach.
-    std::array<std::uint8_t, kIndexSlots> byClsid{};
+    // Made at attach.
+    std::array<IndexSlot, kIndexSlots> byClsid{};
     bool indexed = false;
 };
-static_assert(kIndexedRows < 256, "a slot holds a row number + 1 in one byte");
 
 ModuleState state;
 
-// The first slot of `clsid`: its two halves mixed, top bits taken.
-std::size_t HomeSlot(REFCLSID clsid) noexcept
+std::size_t NextSlot(std::size_t slot) noexcept
 {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &clsid, sizeof halves);
-    constexpr int kSlotBits = std::countr_zero(kIndexSlots);
-    return static_cast<std::size_t>(((halves[0] ^ halves[1]) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    return (slot + 1) % kIndexSlots;
 }
 
 const CLSID& RowClsid(std::size_t row) noexcept
@@ -59,11 +64,11 @@ __attribute__((constructor)) void AttachModule() noexcept
     const std::size_t rows = state.definition->rows.size();
     if (rows <= kIndexedRows) {
         for (std::size_t row = 0; row < rows; ++row) {
-            std::size_t slot = HomeSlot(RowClsid(row));
-            while (state.byClsid[slot] != 0) {
-                slot = (slot + 1) % kIndexSlots;
+            std::size_t slot = GuidSlot<kIndexBits>(RowClsid(row));
+            while (state.byClsid[slot].row != 0) {
+                slot = NextSlot(slot);
             }
-            state.byClsid[slot] = static_cast<std::uint8_t>(row + 1);
+            state.byClsid[slot] = IndexSlot{RowClsid(row), static_cast<std::uint8_t>(row + 1)};
         }
         state.indexed = true;
     }
@@ -74,10 +79,9 @@ std::size_t FindRow(REFCLSID clsid) noexcept
 {
     const std::span<const ClassRow> rows = state.definition->rows;
     if (state.indexed) {
-        for (std::size_t slot = HomeSlot(clsid); state.byClsid[slot] != 0; slot = (slot + 1) % kIndexSlots) {
-            const std::size_t row = state.byClsid[slot] - 1u;
-            if (IsEqualCLSID(RowClsid(row), clsid)) {
-                return row;
+        for (std::size_t slot = GuidSlot<kIndexBits>(clsid); state.byClsid[slot].row != 0; slot = NextSlot(slot)) {
+            if (IsEqualCLSID(state.byClsid[slot].clsid, clsid)) {
+                return state.byClsid[slot].row - 1u;
             }
         }
         return rows.size();

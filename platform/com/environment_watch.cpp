@@ -26,24 +26,4 @@ void EnvironmentWatch::Capture(const std::array<std::string_view, kMaxNames>& na
     captured_ = true;
 }
 
-bool EnvironmentWatch::Unchanged() const noexcept
-{
-    if (!captured_ || environ != entries_) {
-        return false;
-    }
-    if (!entries_) {
-        return true;
-    }
-    // An entry appended, or one removed and the rest moved down.
-    if (entries_[count_] != nullptr || (count_ > 0 && entries_[count_ - 1] != last_)) {
-        return false;
-    }
-    for (std::size_t i = 0; i < slotCount_; ++i) {
-        if (entries_[slots_[i].index] != slots_[i].entry) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace corvane::detail

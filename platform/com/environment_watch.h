@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <unistd.h>
 
 namespace corvane::detail {
 
@@ -18,8 +19,27 @@ public:
     // Captures the environment's state for `names` (at most kMaxNames).
     void Capture(const std::array<std::string_view, kMaxNames>& names) noexcept;
     // False when any of the captured variables may have been set, changed or
-    // removed since; also false before the first capture.
-    bool Unchanged() const noexcept;
+    // removed since; also false before the first capture. Inline: every
+    // activation asks.
+    bool Unchanged() const noexcept
+    {
+        if (!captured_ || environ != entries_) {
+            return false;
+        }
+        if (!entries_) {
+            return true;
+        }
+        // An entry appended, or one removed and the rest moved down.
+        if (entries_[count_] != nullptr || (count_ > 0 && entries_[count_ - 1] != last_)) {
+            return false;
+        }
+        for (std::size_t i = 0; i < slotCount_; ++i) {
+            if (entries_[slots_[i].index] != slots_[i].entry) {
+                return false;
+            }
+        }
+        return true;
+    }
 
 private:
     struct Slot {

@@ -8,6 +8,7 @@
 #include <corvane/platform/hresult.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace corvane::detail {
@@ -23,13 +25,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A module with the one loader reference activation holds on it.
+// A module with the one loader reference activation holds on it, or a
+// record left by a module that was unloaded (null handle), kept to serve
+// the next module loaded: a thread's memo (below) may still name it, and
+// such a thread touches `busy` before it learns that its memo is stale.
 struct Server {
     void* handle = nullptr;
     DllGetClassObjectFn getClassObject = nullptr;
     DllCanUnloadNowFn canUnloadNow = nullptr;
-    // Activations and unload checks in flight; raised under the mutex only.
+    // Activations and unload checks in flight.
     std::atomic<int> busy{0};
+    // Set by every activation, taken by every unload check.
+    std::atomic<bool> activated{false};
     // The module agreed at every check since `agreedAt` with no activation
     // in between (guarded by the mutex).
     bool agreed = false;
@@ -38,15 +45,31 @@ struct Server {
 
 std::mutex g_mutex;
 
-// Never destroyed: modules may still be in use while the process exits.
-// Built in static storage, so making the list cannot fail (an empty vector
-// allocates nothing).
+// Counts the times that cached classes were dropped, because what they were
+// looked up in changed or because a module was unloaded: a lookup made
+// under one generation is never used under another. Starts at 1, so that a
+// memo never filled (generation 0) matches none.
+std::atomic<std::uint64_t> g_generation{1};
+
+// Built in static storage on first use and never destroyed: modules may
+// still be in use while the process exits, and making it cannot fail.
+template <typename T> T& Lasting() noexcept
+{
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static auto* object = new (storage) T;
+    return *object;
+}
+
+// Every server record made; guarded by the mutex.
 std::vector<std::unique_ptr<Server>>& Servers() noexcept
 {
-    using List = std::vector<std::unique_ptr<Server>>;
-    alignas(List) static unsigned char storage[sizeof(List)];
-    static auto* servers = new (storage) List;
-    return *servers;
+    return Lasting<std::vector<std::unique_ptr<Server>>>();
+}
+
+// The second of the clock in which something was last examined.
+std::time_t CurrentSecond() noexcept
+{
+    return std::time(nullptr);
 }
 
 // Whether the registry may have changed since it was captured: which file
@@ -57,18 +80,19 @@ class LookupValidity {
 public:
     bool Unchanged() noexcept
     {
-        if (!valid_ || !counter_.mapped() || !environment_.Unchanged() || counter_.Load() != count_) {
+        if (!Rememberable() || !environment_.Unchanged() || counter_.Load() != count_) {
             return false;
         }
-        const std::int64_t now = NowMs();
-        if (now - checkedAtMs_ < kHandEditCheckMs) {
+        // The file is examined once in each second of the clock.
+        const std::time_t now = CurrentSecond();
+        if (now == checkedAt_) {
             return true;
         }
         registry::FileSignature signature;
         if (!registry::StatFile(path_, &signature) || !(signature == signature_)) {
             return false;
         }
-        checkedAtMs_ = now;
+        checkedAt_ = now;
         return true;
     }
 
@@ -93,27 +117,26 @@ public:
         // makes the next check fail rather than go unseen.
         count_ = counter_.Load();
         valid_ = registry::StatFile(path_, &signature_);
-        checkedAtMs_ = NowMs();
+        checkedAt_ = CurrentSecond();
         return S_OK;
     }
 
+    // Whether lookups made now may be kept at all.
+    bool Rememberable() const noexcept { return valid_ && counter_.mapped(); }
+
+    const EnvironmentWatch& environment() const noexcept { return environment_; }
+    const std::uint64_t* counterAddress() const noexcept { return counter_.address(); }
+    std::uint64_t count() const noexcept { return count_; }
+    std::time_t checkedAt() const noexcept { return checkedAt_; }
+
 private:
-    static constexpr std::int64_t kHandEditCheckMs = 1000;
-
-    static std::int64_t NowMs() noexcept
-    {
-        struct timespec now {};
-        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-        return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    }
-
     bool valid_ = false;
     EnvironmentWatch environment_;
     std::string path_;
     registry::ChangeCounter counter_;
     std::uint64_t count_ = 0;
     registry::FileSignature signature_;
-    std::int64_t checkedAtMs_ = 0;
+    std::time_t checkedAt_ = 0;
 };
 
 // Classes whose module activation found, while the lookup stays valid: the
@@ -133,9 +156,6 @@ bool ClsidLess(const CachedClass& entry, REFCLSID clsid) noexcept
 struct ClassCache {
     LookupValidity validity;
     std::vector<CachedClass> entries;
-    // Counts the times the entries were dropped, so that a lookup made
-    // before is not added after.
-    std::uint64_t epoch = 0;
 
     // The cached server of `clsid`, or null with room made for adding it.
     HRESULT Find(REFCLSID clsid, Server** server) noexcept
@@ -143,7 +163,7 @@ struct ClassCache {
         *server = nullptr;
         if (!validity.Unchanged()) {
             entries.clear();
-            ++epoch;
+            g_generation.fetch_add(1);
             CORVANE_RETURN_IF_FAILED(validity.Capture());
         }
         const auto it = std::lower_bound(entries.begin(), entries.end(), clsid, ClsidLess);
@@ -162,21 +182,25 @@ struct ClassCache {
         return S_OK;
     }
 
-    void Add(REFCLSID clsid, Server* server, std::uint64_t since) noexcept
+    // Adds what a lookup begun under `generation` found; false when the
+    // entries were dropped since.
+    bool Add(REFCLSID clsid, Server* server, std::uint64_t generation) noexcept
     {
-        if (since != epoch) {
-            return;
+        if (generation != g_generation.load()) {
+            return false;
         }
         const auto it = std::lower_bound(entries.begin(), entries.end(), clsid, ClsidLess);
         if (it != entries.end() && IsEqualCLSID(it->clsid, clsid)) {
             it->server = server;
-            return;
+            return true;
         }
         try {
             entries.insert(it, CachedClass{clsid, server});
         } catch (const std::bad_alloc&) {
             // Another thread took the room made: the next activation looks it up again.
+            return false;
         }
+        return true;
     }
 
     void Forget(const Server* server) noexcept
@@ -185,12 +209,93 @@ struct ClassCache {
     }
 };
 
-// Built in static storage and never destroyed, like the list of servers.
 ClassCache& Cache() noexcept
 {
-    alignas(ClassCache) static unsigned char storage[sizeof(ClassCache)];
-    static auto* cache = new (storage) ClassCache;
-    return *cache;
+    return Lasting<ClassCache>();
+}
+
+// The classes this thread activated last, so that activating one of them
+// again takes no lock and reads nothing shared but a few words: the
+// generation, the registry's change counter and the environment's entries.
+// It holds while all three are as they were when the memo was filled and
+// the clock is still in the second in which the registry file was last
+// examined (which keeps a hand edit noticed within a second).
+struct ThreadMemo {
+    static constexpr std::size_t kEntries = 8;
+
+    struct Entry {
+        CLSID clsid;
+        Server* server;
+    };
+
+    std::uint64_t generation = 0;
+    const std::uint64_t* counter = nullptr;
+    std::uint64_t count = 0;
+    std::time_t second = 0;
+    EnvironmentWatch environment;
+    std::array<Entry, kEntries> entries{};
+
+    static std::size_t SlotOf(REFCLSID clsid) noexcept { return GuidSlot<3>(clsid); }
+    static_assert(kEntries == 8, "SlotOf takes three bits");
+};
+
+constinit thread_local ThreadMemo t_memo;
+
+// Marks a server busy for one activation.
+Server* Use(Server* server) noexcept
+{
+    server->busy.fetch_add(1, std::memory_order_seq_cst);
+    // Objects may be made and released through it before the next check.
+    server->activated.store(true, std::memory_order_relaxed);
+    return server;
+}
+
+void Unuse(Server* server) noexcept
+{
+    server->busy.fetch_sub(1, std::memory_order_release);
+}
+
+// The server of `clsid` from this thread's memo, marked busy; null when the
+// memo cannot answer. The fast path of activation.
+Server* UseRemembered(REFCLSID clsid) noexcept
+{
+    const ThreadMemo& memo = t_memo;
+    if (memo.generation != g_generation.load(std::memory_order_acquire) || !memo.environment.Unchanged() ||
+        registry::ChangeCounter::Read(memo.counter) != memo.count || CurrentSecond() != memo.second) {
+        return nullptr;
+    }
+    const ThreadMemo::Entry& entry = memo.entries[ThreadMemo::SlotOf(clsid)];
+    if (!entry.server || !IsEqualCLSID(entry.clsid, clsid)) {
+        return nullptr;
+    }
+    Server* server = Use(entry.server);
+    // An unload makes the generation new before it looks at `busy`: either
+    // it sees this activation, or this sees the new generation.
+    if (g_generation.load(std::memory_order_seq_cst) != memo.generation) {
+        Unuse(server);
+        return nullptr;
+    }
+    return server;
+}
+
+// Puts what the cache answers for `clsid` under `generation` into this
+// thread's memo; the mutex is held.
+void Remember(REFCLSID clsid, Server* server, std::uint64_t generation) noexcept
+{
+    const LookupValidity& validity = Cache().validity;
+    if (!validity.Rememberable() || generation != g_generation.load()) {
+        return;
+    }
+    ThreadMemo& memo = t_memo;
+    if (memo.generation != generation) {
+        memo.generation = generation;
+        memo.counter = validity.counterAddress();
+        memo.count = validity.count();
+        memo.environment = validity.environment();
+        memo.entries = {};
+    }
+    memo.second = validity.checkedAt();
+    memo.entries[ThreadMemo::SlotOf(clsid)] = ThreadMemo::Entry{clsid, server};
 }
 
 template <typename Fn> Fn Export(void* handle, const char* name)
@@ -198,18 +303,19 @@ template <typename Fn> Fn Export(void* handle, const char* name)
     return reinterpret_cast<Fn>(::dlsym(handle, name));
 }
 
-// Marks a server busy for one activation; the mutex is held.
-Server* Use(Server* server) noexcept
+// A new record in the list; null without memory. The mutex is held.
+Server* MakeServer() noexcept
 {
-    server->busy.fetch_add(1, std::memory_order_relaxed);
-    // Objects may be made and released through it before the next check.
-    server->agreed = false;
-    return server;
-}
-
-void Unuse(Server* server) noexcept
-{
-    server->busy.fetch_sub(1, std::memory_order_release);
+    std::unique_ptr<Server> server(new (std::nothrow) Server);
+    if (!server) {
+        return nullptr;
+    }
+    try {
+        Servers().push_back(std::move(server));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return Servers().back().get();
 }
 
 // Loads `path` (or finds it loaded already) and marks it busy.
@@ -220,6 +326,7 @@ HRESULT AcquireServer(const std::string& path, Server** out)
         return CO_E_ERRORINDLL;
     }
     std::lock_guard guard(g_mutex);
+    Server* unused = nullptr;
     for (const auto& server : Servers()) {
         if (server->handle == handle) {
             // Activation already holds its reference; drop the one just taken.
@@ -227,26 +334,74 @@ HRESULT AcquireServer(const std::string& path, Server** out)
             *out = Use(server.get());
             return S_OK;
         }
-    }
-    auto getClassObject = Export<DllGetClassObjectFn>(handle, "DllGetClassObject");
-    auto* server = getClassObject ? new (std::nothrow) Server : nullptr;
-    if (server) {
-        server->handle = handle;
-        server->getClassObject = getClassObject;
-        server->canUnloadNow = Export<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
-        try {
-            Servers().emplace_back(server);
-        } catch (const std::bad_alloc&) {
-            delete server;
-            ::dlclose(handle);
-            return E_OUTOFMEMORY;
+        if (!server->handle && !unused) {
+            unused = server.get();
         }
-        *out = Use(server);
-        return S_OK;
     }
-    // Not recorded, so nothing would ever drop this loader reference.
-    ::dlclose(handle);
-    return getClassObject ? E_OUTOFMEMORY : CO_E_ERRORINDLL;
+    const auto getClassObject = Export<DllGetClassObjectFn>(handle, "DllGetClassObject");
+    if (!getClassObject) {
+        // Not recorded, so nothing would ever drop this loader reference.
+        ::dlclose(handle);
+        return CO_E_ERRORINDLL;
+    }
+    Server* server = unused ? unused : MakeServer();
+    if (!server) {
+        ::dlclose(handle);
+        return E_OUTOFMEMORY;
+    }
+    server->handle = handle;
+    server->getClassObject = getClassObject;
+    server->canUnloadNow = Export<DllCanUnloadNowFn>(handle, "DllCanUnloadNow");
+    server->agreed = false;
+    *out = Use(server);
+    return S_OK;
+}
+
+// The server of `clsid` through the cache, or through the registry and the
+// loader, marked busy. The general path of activation.
+HRESULT UseServer(REFCLSID clsid, ModulePathFn modulePath, Server** out) noexcept
+{
+    Server* server = nullptr;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard guard(g_mutex);
+        CORVANE_RETURN_IF_FAILED(Cache().Find(clsid, &server));
+        generation = g_generation.load();
+        if (server) {
+            Remember(clsid, Use(server), generation);
+            *out = server;
+            return S_OK;
+        }
+    }
+    try {
+        std::string path;
+        CORVANE_RETURN_IF_FAILED(modulePath(clsid, &path));
+        CORVANE_RETURN_IF_FAILED(AcquireServer(path, &server));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    std::lock_guard guard(g_mutex);
+    if (Cache().Add(clsid, server, generation)) {
+        Remember(clsid, server, generation);
+    }
+    *out = server;
+    return S_OK;
+}
+
+// Takes a module that agreed to be unloaded out of activation's reach and
+// answers its handle, or null while an activation through it is under way.
+// The caller holds the mutex and one mark of `busy`.
+void* Retire(Server* server) noexcept
+{
+    // Every memo is made stale first: an activation through a memo either
+    // marked the server before this and shows below, or sees the new
+    // generation and takes the general path.
+    g_generation.fetch_add(1, std::memory_order_seq_cst);
+    if (server->busy.load(std::memory_order_seq_cst) != 1) {
+        return nullptr;
+    }
+    Cache().Forget(server);
+    return std::exchange(server->handle, nullptr);
 }
 
 Clock::duration DelayOf(DWORD delayMs)
@@ -260,26 +415,9 @@ Clock::duration DelayOf(DWORD delayMs)
 
 HRESULT ServerClassObject(REFCLSID clsid, REFIID iid, void** out, ModulePathFn modulePath) noexcept
 {
-    Server* server = nullptr;
-    std::uint64_t epoch = 0;
-    {
-        std::lock_guard guard(g_mutex);
-        CORVANE_RETURN_IF_FAILED(Cache().Find(clsid, &server));
-        if (server) {
-            Use(server);
-        }
-        epoch = Cache().epoch;
-    }
+    Server* server = UseRemembered(clsid);
     if (!server) {
-        try {
-            std::string path;
-            CORVANE_RETURN_IF_FAILED(modulePath(clsid, &path));
-            CORVANE_RETURN_IF_FAILED(AcquireServer(path, &server));
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
-        std::lock_guard guard(g_mutex);
-        Cache().Add(clsid, server, epoch);
+        CORVANE_RETURN_IF_FAILED(UseServer(clsid, modulePath, &server));
     }
     // Called without the lock: the server may activate classes itself.
     const HRESULT hr = server->getClassObject(clsid, iid, out);
@@ -295,7 +433,7 @@ void FreeUnusedServers(DWORD delayMs) noexcept
         std::lock_guard guard(g_mutex);
         try {
             for (const auto& server : Servers()) {
-                if (server->busy.load(std::memory_order_acquire) == 0 && server->canUnloadNow) {
+                if (server->handle && server->canUnloadNow && server->busy.load(std::memory_order_acquire) == 0) {
                     candidates.push_back(server.get());
                     server->busy.fetch_add(1, std::memory_order_relaxed);
                 }
@@ -310,24 +448,19 @@ void FreeUnusedServers(DWORD delayMs) noexcept
         void* unload = nullptr;
         {
             std::lock_guard guard(g_mutex);
-            const bool idle = candidate->busy.fetch_sub(1, std::memory_order_acq_rel) == 1;
+            if (candidate->activated.exchange(false, std::memory_order_relaxed)) {
+                candidate->agreed = false;
+            }
             const Clock::time_point now = Clock::now();
             if (!agrees) {
                 candidate->agreed = false;
             } else if (!candidate->agreed) {
                 candidate->agreed = true;
                 candidate->agreedAt = now;
-            } else if (idle && now - candidate->agreedAt >= delay) {
-                auto& servers = Servers();
-                for (auto it = servers.begin(); it != servers.end(); ++it) {
-                    if (it->get() == candidate) {
-                        unload = candidate->handle;
-                        Cache().Forget(candidate);
-                        servers.erase(it);
-                        break;
-                    }
-                }
+            } else if (now - candidate->agreedAt >= delay) {
+                unload = Retire(candidate);
             }
+            Unuse(candidate);
         }
         // The module's own teardown runs without the lock as well.
         if (unload) {

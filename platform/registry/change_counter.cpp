@@ -31,7 +31,7 @@ std::uint64_t* MapCounter(int fd, bool writable) noexcept
 
 bool ChangeCounter::Map(const std::string& registryPath)
 {
-    Unmap();
+    mapped_ = false;
     const std::string lockPath = registryPath + ".lock";
     bool writable = true;
     detail::FileDescriptor file(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
@@ -39,21 +39,31 @@ bool ChangeCounter::Map(const std::string& registryPath)
         writable = false;
         file.Reset(::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC));
     }
-    word_ = file.ok() ? MapCounter(file.get(), writable) : nullptr;
-    return word_ != nullptr;
+    std::uint64_t* word = file.ok() ? MapCounter(file.get(), writable) : nullptr;
+    if (!word) {
+        // The previous page stays mapped: threads may still read through address().
+        return false;
+    }
+    if (page_) {
+        // Moved over the previous page in one step, which unmaps that page.
+        if (::mremap(word, kCounterSize, kCounterSize, MREMAP_MAYMOVE | MREMAP_FIXED, page_) == MAP_FAILED) {
+            ::munmap(word, kCounterSize);
+            return false;
+        }
+        word = page_;
+    }
+    page_ = word;
+    mapped_ = true;
+    return true;
 }
 
 void ChangeCounter::Unmap() noexcept
 {
-    if (word_) {
-        ::munmap(word_, kCounterSize);
-        word_ = nullptr;
+    if (page_) {
+        ::munmap(page_, kCounterSize);
+        page_ = nullptr;
+        mapped_ = false;
     }
-}
-
-std::uint64_t ChangeCounter::Load() const noexcept
-{
-    return word_ ? std::atomic_ref<std::uint64_t>(*word_).load(std::memory_order_acquire) : 0;
 }
 
 bool CountRegistryChange(int lockFd) noexcept

@@ -4,6 +4,7 @@
 // instead of examining the registry file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -20,13 +21,25 @@ public:
     // lock file when the folder exists. False when that is not possible;
     // the counter then reads as zero. May throw std::bad_alloc.
     bool Map(const std::string& registryPath);
-    void Unmap() noexcept;
-    bool mapped() const noexcept { return word_ != nullptr; }
+    bool mapped() const noexcept { return mapped_; }
 
-    std::uint64_t Load() const noexcept;
+    std::uint64_t Load() const noexcept { return mapped_ ? Read(page_) : 0; }
+
+    // Where the counter is read, from the first successful Map for as long
+    // as this object lives: a later Map puts the other file's counter at
+    // the same address, so that a thread reading through it while another
+    // maps a new registry's counter never meets an unmapped page.
+    const std::uint64_t* address() const noexcept { return page_; }
+    static std::uint64_t Read(const std::uint64_t* address) noexcept
+    {
+        return std::atomic_ref<std::uint64_t>(*const_cast<std::uint64_t*>(address)).load(std::memory_order_acquire);
+    }
 
 private:
-    std::uint64_t* word_ = nullptr;
+    void Unmap() noexcept;
+
+    std::uint64_t* page_ = nullptr;
+    bool mapped_ = false;
 };
 
 // Counts one write in the lock file open as `lockFd`, whose lock the caller

@@ -6,6 +6,7 @@
 #include <corvane/platform/com_ptr.h>
 
 #include <chrono>
+#include <semaphore>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -136,6 +137,54 @@ TEST_F(ActivationCache, AnUnloadedModuleIsLoadedAgainNotTakenFromTheCache)
     ASSERT_FALSE(IsLoaded(first_));
     ASSERT_EQ(Activate(), S_OK);
     EXPECT_TRUE(IsLoaded(first_));
+}
+
+// What a thread remembers of a class never outlives the class's module:
+// once the module is unloaded, its record may serve the next module loaded,
+// which serves the same classes here, so only the module's file tells which
+// one answered.
+TEST_F(ActivationCache, AClassOfAnUnloadedModuleIsNeverServedByTheModuleLoadedAfter)
+{
+    RegisterModule(CLSID_TestAggregatable, Widen(second_));
+    const auto unloadFirstLoadSecond = [this] {
+        FreeUnusedNow();
+        EXPECT_FALSE(IsLoaded(first_));
+        ComPtr<IUnknown> object;
+        EXPECT_EQ(
+            CoCreateInstance(CLSID_TestAggregatable, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()),
+            S_OK);
+        EXPECT_TRUE(IsLoaded(second_));
+    };
+
+    // Remembered by this thread.
+    ASSERT_EQ(Activate(), S_OK);
+    ASSERT_EQ(Activate(), S_OK);
+    unloadFirstLoadSecond();
+    EXPECT_EQ(Activate(), S_OK);
+    EXPECT_TRUE(IsLoaded(first_)) << "the class was served by the other module";
+    FreeUnusedNow();
+
+    // Remembered by another thread.
+    std::binary_semaphore remembered(0);
+    std::binary_semaphore replaced(0);
+    HRESULT before = E_FAIL;
+    HRESULT after = E_FAIL;
+    std::thread other([&] {
+        before = Activate();
+        if (Succeeded(before)) {
+            before = Activate();
+        }
+        remembered.release();
+        replaced.acquire();
+        after = Activate();
+    });
+    remembered.acquire();
+    EXPECT_EQ(before, S_OK);
+    unloadFirstLoadSecond();
+    replaced.release();
+    other.join();
+    EXPECT_EQ(after, S_OK);
+    EXPECT_TRUE(IsLoaded(first_)) << "the class was served by the other module";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // a COM type; `wchar_t` is 32-bit here and is never used for COM text.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -90,17 +91,28 @@ using REFIID = const IID&;
 using REFCLSID = const CLSID&;
 static_assert(sizeof(GUID) == 16);
 
+namespace corvane::detail {
+// A GUID as two 64-bit words, so that comparing two takes two compares.
+struct GuidWords {
+    std::uint64_t first;
+    std::uint64_t second;
+};
+
+// The top `Bits` bits of a mix of the GUID's words: the slot of a GUID in a
+// table of 2^Bits slots.
+template <int Bits> constexpr std::size_t GuidSlot(const GUID& guid) noexcept
+{
+    static_assert(Bits > 0 && Bits < 64);
+    const auto words = std::bit_cast<GuidWords>(guid);
+    return static_cast<std::size_t>(((words.first ^ words.second) * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
+}
+} // namespace corvane::detail
+
 inline constexpr bool IsEqualGUID(REFGUID a, REFGUID b) noexcept
 {
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) {
-        return false;
-    }
-    for (int i = 0; i < 8; ++i) {
-        if (a.Data4[i] != b.Data4[i]) {
-            return false;
-        }
-    }
-    return true;
+    const auto x = std::bit_cast<corvane::detail::GuidWords>(a);
+    const auto y = std::bit_cast<corvane::detail::GuidWords>(b);
+    return x.first == y.first && x.second == y.second;
 }
 inline constexpr bool IsEqualIID(REFIID a, REFIID b) noexcept
 {
