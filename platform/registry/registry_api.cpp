@@ -6,6 +6,7 @@
 #include <corvane/platform/registry.h>
 
 #include <cstring>
+#include <type_traits>
 #include <unordered_set>
 
 namespace corvane::registry {
@@ -16,6 +17,9 @@ struct OpenKey {
     std::size_t root = 0;
     std::vector<std::u16string> path;
     REGSAM access = 0;
+    // The key the path led to while the store's keys generation was `generation`.
+    mutable const Key* key = nullptr;
+    mutable std::uint64_t generation = 0;
 };
 
 void DestroyHandle(const OpenKey* open) noexcept
@@ -60,6 +64,7 @@ private:
 // the sub-key's components. It copies no name, so a lookup allocates nothing.
 struct KeyPath {
     std::size_t root = 0;
+    const OpenKey* open = nullptr;                     // the handle; null for a root
     const std::vector<std::u16string>* base = nullptr; // the handle's names; null for a root
     std::u16string_view sub;                           // checked components
     std::size_t subCount = 0;
@@ -73,7 +78,7 @@ LONG BaseOf(HKEY key, KeyPath* out)
 {
     for (std::size_t i = 0; i < kRoots.size(); ++i) {
         if (key == PredefinedKey(kRoots[i].bits)) {
-            *out = KeyPath{i, nullptr, {}, 0, KEY_ALL_ACCESS};
+            *out = KeyPath{i, nullptr, nullptr, {}, 0, KEY_ALL_ACCESS};
             return ERROR_SUCCESS;
         }
     }
@@ -81,7 +86,7 @@ LONG BaseOf(HKEY key, KeyPath* out)
     if (!key || Handles().count(open) == 0) {
         return ERROR_INVALID_HANDLE;
     }
-    *out = KeyPath{open->root, &open->path, {}, 0, open->access};
+    *out = KeyPath{open->root, open, &open->path, {}, 0, open->access};
     return ERROR_SUCCESS;
 }
 
@@ -136,10 +141,44 @@ template <typename Fn> void ForEachName(const KeyPath& path, std::size_t levels,
     }
 }
 
-template <typename TreeT> auto Find(TreeT& tree, const KeyPath& path, std::size_t levels) -> decltype(&tree.roots[0])
+// The key of the path's first `levels` names, looked up from its root.
+template <typename TreeT> auto Walk(TreeT& tree, const KeyPath& path, std::size_t levels) -> decltype(&tree.roots[0])
 {
     auto* key = &tree.roots[path.root];
     ForEachName(path, levels, [&](std::u16string_view name) { return (key = key->FindChild(name)) != nullptr; });
+    return key;
+}
+
+// The key the handle names. The handle remembers it for as long as no key
+// has left the tree since: calls on one handle, which registration makes
+// many of, walk its path once.
+template <typename TreeT> auto HandleKey(TreeT& tree, const KeyPath& path) -> decltype(&tree.roots[0])
+{
+    using KeyT = std::remove_pointer_t<decltype(&tree.roots[0])>;
+    if (!path.open) {
+        return &tree.roots[path.root];
+    }
+    const std::uint64_t generation = Store::Instance().KeysGeneration();
+    if (!path.open->key || path.open->generation != generation) {
+        path.open->key = Walk(tree, path, path.BaseDepth());
+        path.open->generation = generation;
+    }
+    // The store's tree itself is not const; reads only see it so.
+    return const_cast<KeyT*>(path.open->key);
+}
+
+// The key of the path's first `levels` names.
+template <typename TreeT> auto Find(TreeT& tree, const KeyPath& path, std::size_t levels) -> decltype(&tree.roots[0])
+{
+    if (levels < path.BaseDepth()) {
+        return Walk(tree, path, levels);
+    }
+    auto* key = HandleKey(tree, path);
+    Components components(path.sub);
+    std::u16string_view name;
+    for (std::size_t depth = path.BaseDepth(); key && depth < levels && components.Next(&name); ++depth) {
+        key = key->FindChild(name);
+    }
     return key;
 }
 
@@ -172,7 +211,7 @@ template <typename TreeT> LONG Locate(TreeT& tree, const KeyPath& path, decltype
 
 // Handles come from the platform allocator, so fault injection reaches them
 // and a handle never closed shows as a live allocation.
-LONG NewHandle(const KeyPath& path, REGSAM access, HKEY* result)
+LONG NewHandle(const KeyPath& path, REGSAM access, const Key& key, HKEY* result)
 {
     void* memory = CorvaneAlloc(sizeof(OpenKey));
     if (!memory) {
@@ -182,6 +221,8 @@ LONG NewHandle(const KeyPath& path, REGSAM access, HKEY* result)
     try {
         open->root = path.root;
         open->access = access;
+        open->key = &key;
+        open->generation = Store::Instance().KeysGeneration();
         open->path.reserve(path.Depth());
         ForEachName(path, path.Depth(), [&](std::u16string_view name) {
             open->path.emplace_back(name);
@@ -275,7 +316,8 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM access, H
         return ERROR_INVALID_PARAMETER;
     }
     *result = nullptr;
-    return ReadKey(key, subKey, [&](const Key&, const KeyPath& path) { return NewHandle(path, access, result); });
+    return ReadKey(key, subKey,
+                   [&](const Key& found, const KeyPath& path) { return NewHandle(path, access, found, result); });
 }
 
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*className*/, DWORD /*options*/,
@@ -314,7 +356,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*clas
             } while (components.Next(&name));
             *changed = true;
         }
-        const LONG made = NewHandle(path, access, result);
+        const LONG made = NewHandle(path, access, *current, result);
         if (made == ERROR_SUCCESS && disposition) {
             *disposition = missing ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
         }

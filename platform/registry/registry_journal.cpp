@@ -37,6 +37,7 @@ bool Journal::RemoveChild(Key& parent, std::u16string_view name)
     if (node.empty()) {
         return false;
     }
+    ++removals_;
     Change change;
     change.kind = Kind::KeyRemoved;
     change.key = &parent;
@@ -88,6 +89,7 @@ bool Journal::Clear(Key& key)
         return false;
     }
     Reserve();
+    ++removals_;
     Change change;
     change.kind = Kind::Cleared;
     change.key = &key;
@@ -102,6 +104,9 @@ void Journal::UndoTo(std::size_t mark) noexcept
 {
     // Every later change is undone first, so each key a change names is
     // back where it was when the change was made.
+    if (changes_.size() > mark) {
+        ++removals_;
+    }
     while (changes_.size() > mark) {
         Change& change = changes_.back();
         Key& key = *change.key;

@@ -7,6 +7,7 @@
 #include "registry_tree.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace corvane::registry {
@@ -27,6 +28,8 @@ public:
     // Undoes the changes logged since `mark`, latest first.
     void UndoTo(std::size_t mark) noexcept;
     void Discard() noexcept;
+    // Counts the changes that took keys out of the tree or undid added ones.
+    std::uint64_t Removals() const noexcept { return removals_; }
 
 private:
     enum class Kind { KeyAdded, KeyRemoved, ValueAdded, ValueReplaced, ValueRemoved, Cleared };
@@ -48,6 +51,7 @@ private:
 
     std::vector<Change> changes_;
     bool recording_ = false;
+    std::uint64_t removals_ = 0;
 };
 
 } // namespace corvane::registry

@@ -17,6 +17,7 @@ Store& Store::Instance() noexcept
 
 void Store::Forget() noexcept
 {
+    ++trees_;
     valid_ = false;
     malformed_ = false;
     tree_ = Tree{};

@@ -69,6 +69,10 @@ public:
     LONG BeginBatch() noexcept { return Begin(true); }
     LONG EndBatch(bool commit) noexcept;
 
+    // Changes whenever a key may have left the tree: a new tree, a key
+    // removed, a change undone. Read under Mutex().
+    std::uint64_t KeysGeneration() const noexcept { return trees_ + journal_.Removals(); }
+
     // Why the file was refused ("<path>: line N: ..."), empty when it was not.
     std::string Problem();
     std::recursive_mutex& Mutex() noexcept { return mutex_; }
@@ -89,6 +93,7 @@ private:
 
     std::recursive_mutex mutex_;
     Tree tree_;
+    std::uint64_t trees_ = 0; // trees dropped
     bool valid_ = false;
     bool malformed_ = false;
     std::string path_;

@@ -710,35 +710,48 @@ private:
     std::string joined_;
 };
 
-void AppendQuoted(std::u16string_view text, std::string* out)
+// Appends `text` between quotes as UTF-8, a backslash before each backslash
+// and quote, in one pass. False, with `out` as it was, when the text cannot
+// stand between quotes: a control character other than a tab, or a lone
+// surrogate.
+bool AppendQuoted(std::u16string_view text, std::string* out)
 {
-    std::string utf8;
-    nls::Utf16ToUtf8(text, &utf8);
+    const std::size_t mark = out->size();
     out->push_back('"');
-    for (char c : utf8) {
-        if (c == '\\' || c == '"') {
-            out->push_back('\\');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x20 && c < 0x80) {
+            if (c == u'\\' || c == u'"') {
+                out->push_back('\\');
+            }
+            out->push_back(static_cast<char>(c));
+            continue;
         }
-        out->push_back(c);
+        char32_t codePoint = c;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            codePoint = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if ((c < 0x20 && c != u'\t') || (c >= 0xD800 && c <= 0xDFFF)) {
+            out->resize(mark);
+            return false;
+        }
+        unsigned char bytes[4];
+        out->append(reinterpret_cast<const char*>(bytes), nls::EncodeUtf8(codePoint, bytes));
     }
     out->push_back('"');
+    return true;
 }
 
-// The text of a REG_SZ value when it can stand between quotes: one
-// terminator at the end, nothing unprintable before it.
-bool QuotableText(const std::vector<BYTE>& data, std::u16string* text)
+// Appends a REG_SZ value quoted when it can stand between quotes: one
+// terminator at the end, nothing unprintable before it. `text` is room the
+// caller lends for the value's units.
+bool AppendQuotedText(const std::vector<BYTE>& data, std::u16string* text, std::string* out)
 {
     if (data.size() < 2 || data.size() % 2 != 0) {
         return false;
     }
     text->resize(data.size() / 2);
     std::memcpy(text->data(), data.data(), data.size());
-    if (text->back() != u'\0') {
-        return false;
-    }
-    text->pop_back();
-    std::string ignored;
-    return IsStorableName(*text) && nls::Utf16ToUtf8(*text, &ignored);
+    return text->back() == u'\0' && AppendQuoted(std::u16string_view(*text).substr(0, text->size() - 1), out);
 }
 
 void AppendHex(std::string_view prefix, const std::vector<BYTE>& data, std::string* out)
@@ -760,18 +773,13 @@ void AppendHex(std::string_view prefix, const std::vector<BYTE>& data, std::stri
     }
 }
 
-void AppendValue(const Value& value, std::string* out)
+// The value's data as the file writes it: quoted text, dword: or hex.
+void AppendData(const Value& value, std::u16string* scratch, std::string* out)
 {
-    if (value.name.empty()) {
-        out->push_back('@');
-    } else {
-        AppendQuoted(value.name, out);
+    if (value.type == REG_SZ && AppendQuotedText(value.data, scratch, out)) {
+        return;
     }
-    out->push_back('=');
-    std::u16string text;
-    if (value.type == REG_SZ && QuotableText(value.data, &text)) {
-        AppendQuoted(text, out);
-    } else if (value.type == REG_DWORD && value.data.size() == sizeof(std::uint32_t)) {
+    if (value.type == REG_DWORD && value.data.size() == sizeof(std::uint32_t)) {
         std::uint32_t v = 0;
         std::memcpy(&v, value.data.data(), sizeof v);
         char digits[16];
@@ -784,14 +792,20 @@ void AppendValue(const Value& value, std::string* out)
         std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
         AppendHex(prefix, value.data, out);
     }
-    out->push_back('\n');
 }
 
-void AppendSection(const std::string& path, const Key& key, std::string* out)
+void AppendSection(const std::string& path, const Key& key, std::u16string* scratch, std::string* out)
 {
     out->append("[").append(path).append("]\n");
     for (const Value& value : key.values()) {
-        AppendValue(value, out);
+        if (value.name.empty()) {
+            out->push_back('@');
+        } else {
+            AppendQuoted(value.name, out); // value names are always storable
+        }
+        out->push_back('=');
+        AppendData(value, scratch, out);
+        out->push_back('\n');
     }
     out->push_back('\n');
 }
@@ -800,8 +814,9 @@ void AppendSection(const std::string& path, const Key& key, std::string* out)
 // its own stack, so a deep tree costs heap, not the thread's stack.
 void AppendRoot(const Key& root, std::string path, std::string* out)
 {
+    std::u16string scratch;
     if (!root.values().empty()) {
-        AppendSection(path, root, out);
+        AppendSection(path, root, &scratch, out);
     }
     struct Level {
         Children::const_iterator next;
@@ -821,7 +836,7 @@ void AppendRoot(const Key& root, std::string path, std::string* out)
         path.resize(level.pathLength);
         nls::Utf16ToUtf8(childName, &name);
         path.append("\\").append(name);
-        AppendSection(path, child, out);
+        AppendSection(path, child, &scratch, out);
         if (!child.children().empty()) {
             levels.push_back({child.children().begin(), child.children().end(), path.size()});
         }

@@ -222,6 +222,43 @@ TEST_F(RegistryApi, HandlesOfDeletedKeysAndUnknownHandlesAreRefused)
     EXPECT_EQ(RegCloseKey(HKEY_CLASSES_ROOT), ERROR_SUCCESS);
 }
 
+// Inside a batch the tree stays loaded, so a handle's key is remembered
+// between calls: each way a key leaves the tree must be seen by the handle.
+TEST_F(RegistryApi, AHandleInABatchFollowsItsKeyOutOfTheTreeAndBack)
+{
+    RegistryBatch outer;
+    ASSERT_EQ(outer.status(), ERROR_SUCCESS);
+    RegKey key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"P\\K", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key.get(), u"", nullptr, u"first"), ERROR_SUCCESS);
+    DWORD size = 0;
+    const auto query = [&] { return RegQueryValueExW(key.get(), nullptr, nullptr, nullptr, nullptr, &size); };
+
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"P"), ERROR_SUCCESS);
+    EXPECT_EQ(query(), ERROR_KEY_DELETED) << "a parent deleted whole";
+    ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"P\\K", nullptr, u"second"), ERROR_SUCCESS);
+    EXPECT_EQ(StringValue(key.get(), u""), u"second") << "the key made again";
+
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT, u"P\\K"), ERROR_SUCCESS);
+    EXPECT_EQ(query(), ERROR_KEY_DELETED) << "the key deleted alone";
+    {
+        RegistryBatch inner;
+        ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"P\\K", nullptr, u"undone"), ERROR_SUCCESS);
+        EXPECT_EQ(StringValue(key.get(), u""), u"undone");
+    }
+    EXPECT_EQ(query(), ERROR_KEY_DELETED) << "a key added by a batch rolled back";
+
+    RegKey parent;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"P", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, parent.Out(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetString(parent.get(), u"K", nullptr, u"third"), ERROR_SUCCESS);
+    EXPECT_EQ(StringValue(key.get(), u""), u"third");
+    ASSERT_EQ(RegDeleteTreeW(parent.get(), nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(query(), ERROR_KEY_DELETED) << "a parent emptied through its own handle";
+    EXPECT_EQ(outer.Commit(), ERROR_SUCCESS);
+}
+
 TEST_F(RegistryApi, AHandleThatCannotBeAllocatedIsReported)
 {
     ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, u"A", nullptr, u"v"), ERROR_SUCCESS);
