@@ -13,7 +13,9 @@ void EnvironmentWatch::Capture(const std::array<std::string_view, kMaxNames>& na
     slotCount_ = 0;
     for (char** entry = entries_; entry && *entry; ++entry, ++count_) {
         for (std::string_view name : names) {
-            if (!name.empty() && std::strncmp(*entry, name.data(), name.size()) == 0 && (*entry)[name.size()] == '=') {
+            // Most entries differ from every name in their first letter.
+            if (!name.empty() && (*entry)[0] == name[0] && std::strncmp(*entry, name.data(), name.size()) == 0 &&
+                (*entry)[name.size()] == '=') {
                 if (slotCount_ == slots_.size()) {
                     // Too odd an environment to watch: always report a change.
                     return;
