@@ -72,23 +72,25 @@ public:
     }
 
 private:
+    // The text up to the closing apostrophe, copied a run at a time; a
+    // doubled apostrophe stands for one.
     bool Quoted(Token* token)
     {
-        for (++pos_; pos_ < text_.size(); ++pos_) {
-            if (text_[pos_] == u'\'') {
-                if (pos_ + 1 < text_.size() && text_[pos_ + 1] == u'\'') {
-                    token->text.push_back(u'\'');
-                    ++pos_;
-                    continue;
-                }
-                ++pos_;
+        for (std::size_t start = ++pos_;;) {
+            const std::size_t quote = text_.find(u'\'', start);
+            if (quote == std::u16string_view::npos) {
+                return false;
+            }
+            const bool doubled = quote + 1 < text_.size() && text_[quote + 1] == u'\'';
+            token->text.append(text_.substr(start, quote + (doubled ? 1 : 0) - start));
+            start = quote + (doubled ? 2 : 1);
+            if (!doubled) {
+                pos_ = start;
                 token->kind = TokenKind::Word;
                 token->quoted = true;
                 return true;
             }
-            token->text.push_back(text_[pos_]);
         }
-        return false;
     }
 
     // An unquoted name in braces, such as a CLSID: "{" non-blank text "}"

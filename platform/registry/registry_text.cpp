@@ -475,8 +475,10 @@ private:
         pos_ = body;
         EndSection(lineStart_);
         if (source_->sections.empty()) {
-            // Sections are rarely shorter than this; fewer copies while the list grows.
-            source_->sections.reserve(text_.size() / 128 + 16);
+            // Sections are rarely shorter than this (a header and a line or
+            // two), so the list seldom moves while it grows; room it does
+            // not use is never touched.
+            source_->sections.reserve(text_.size() / 64 + 16);
         }
         if (source_->sections.size() >= kNoSection) {
             throw std::bad_alloc();
