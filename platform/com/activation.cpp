@@ -75,14 +75,10 @@ HRESULT RegisteredModulePath(REFCLSID clsid, std::string* path)
     return corvane::detail::ResolveModulePath(name, path) ? S_OK : CO_E_DLLNOTFOUND;
 }
 
-} // namespace
-
-HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID /*serverInfo*/, REFIID iid, LPVOID* out)
+// CoGetClassObject once `out` is checked and cleared; called directly by
+// CoCreateInstance rather than through the exported entry.
+HRESULT ClassObjectOf(REFCLSID clsid, DWORD context, REFIID iid, void** out) noexcept
 {
-    if (!out) {
-        return E_INVALIDARG;
-    }
-    *out = nullptr;
     // Only in-process servers exist here; the other context bits find nothing.
     if ((context & CLSCTX_INPROC_SERVER) == 0) {
         return REGDB_E_CLASSNOTREG;
@@ -95,6 +91,17 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID /*serverInfo*/, R
     return corvane::detail::ServerClassObject(clsid, iid, out, &RegisteredModulePath);
 }
 
+} // namespace
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID /*serverInfo*/, REFIID iid, LPVOID* out)
+{
+    if (!out) {
+        return E_INVALIDARG;
+    }
+    *out = nullptr;
+    return ClassObjectOf(clsid, context, iid, out);
+}
+
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* out)
 {
     if (!out) {
@@ -102,7 +109,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     }
     *out = nullptr;
     corvane::ComPtr<IClassFactory> factory;
-    CORVANE_RETURN_IF_FAILED(corvane::GetClassObject(clsid, context, &factory));
+    CORVANE_RETURN_IF_FAILED(ClassObjectOf(clsid, context, IID_IClassFactory, factory.OutVoid()));
     if (!factory) {
         return E_NOINTERFACE;
     }

@@ -255,13 +255,19 @@ void Unuse(Server* server) noexcept
     server->busy.fetch_sub(1, std::memory_order_release);
 }
 
+// Whether `memo` still holds.
+bool Holds(const ThreadMemo& memo) noexcept
+{
+    return memo.generation == g_generation.load(std::memory_order_acquire) && memo.environment.Unchanged() &&
+           registry::ChangeCounter::Read(memo.counter) == memo.count && CurrentSecond() == memo.second;
+}
+
 // The server of `clsid` from this thread's memo, marked busy; null when the
 // memo cannot answer. The fast path of activation.
 Server* UseRemembered(REFCLSID clsid) noexcept
 {
     const ThreadMemo& memo = t_memo;
-    if (memo.generation != g_generation.load(std::memory_order_acquire) || !memo.environment.Unchanged() ||
-        registry::ChangeCounter::Read(memo.counter) != memo.count || CurrentSecond() != memo.second) {
+    if (!Holds(memo)) {
         return nullptr;
     }
     const ThreadMemo::Entry& entry = memo.entries[ThreadMemo::SlotOf(clsid)];
