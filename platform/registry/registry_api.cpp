@@ -15,7 +15,8 @@ namespace {
 // What a handle that is not a predefined root points at.
 struct OpenKey {
     std::size_t root = 0;
-    std::vector<std::u16string> path;
+    std::u16string path; // the names below the root, between backslashes
+    std::size_t depth = 0;
     REGSAM access = 0;
     // The key the path led to while the store's keys generation was `generation`.
     mutable const Key* key = nullptr;
@@ -64,13 +65,12 @@ private:
 // the sub-key's components. It copies no name, so a lookup allocates nothing.
 struct KeyPath {
     std::size_t root = 0;
-    const OpenKey* open = nullptr;                     // the handle; null for a root
-    const std::vector<std::u16string>* base = nullptr; // the handle's names; null for a root
-    std::u16string_view sub;                           // checked components
+    const OpenKey* open = nullptr; // the handle; null for a root
+    std::u16string_view sub;       // checked components
     std::size_t subCount = 0;
     REGSAM access = 0;
 
-    std::size_t BaseDepth() const noexcept { return base ? base->size() : 0; }
+    std::size_t BaseDepth() const noexcept { return open ? open->depth : 0; }
     std::size_t Depth() const noexcept { return BaseDepth() + subCount; }
 };
 
@@ -78,7 +78,7 @@ LONG BaseOf(HKEY key, KeyPath* out)
 {
     for (std::size_t i = 0; i < kRoots.size(); ++i) {
         if (key == PredefinedKey(kRoots[i].bits)) {
-            *out = KeyPath{i, nullptr, nullptr, {}, 0, KEY_ALL_ACCESS};
+            *out = KeyPath{i, nullptr, {}, 0, KEY_ALL_ACCESS};
             return ERROR_SUCCESS;
         }
     }
@@ -86,7 +86,7 @@ LONG BaseOf(HKEY key, KeyPath* out)
     if (!key || Handles().count(open) == 0) {
         return ERROR_INVALID_HANDLE;
     }
-    *out = KeyPath{open->root, open, &open->path, {}, 0, open->access};
+    *out = KeyPath{open->root, open, {}, 0, open->access};
     return ERROR_SUCCESS;
 }
 
@@ -126,9 +126,10 @@ LONG SetSubKey(LPCWSTR subKey, KeyPath* path)
 template <typename Fn> void ForEachName(const KeyPath& path, std::size_t levels, Fn&& fn)
 {
     std::size_t depth = 0;
-    if (path.base) {
-        for (const std::u16string& name : *path.base) {
-            if (depth++ == levels || !fn(std::u16string_view(name))) {
+    if (path.open) {
+        Components base(path.open->path);
+        for (std::u16string_view name; base.Next(&name);) {
+            if (depth++ == levels || !fn(name)) {
                 return;
             }
         }
@@ -186,7 +187,8 @@ template <typename TreeT> auto Find(TreeT& tree, const KeyPath& path, std::size_
 std::u16string_view LastName(const KeyPath& path)
 {
     if (path.subCount == 0) {
-        return path.base->back();
+        const std::u16string_view base = path.open->path;
+        return base.substr(base.rfind(u'\\') + 1);
     }
     const std::size_t cut = path.sub.rfind(u'\\');
     return cut == std::u16string_view::npos ? path.sub : path.sub.substr(cut + 1);
@@ -223,11 +225,15 @@ LONG NewHandle(const KeyPath& path, REGSAM access, const Key& key, HKEY* result)
         open->access = access;
         open->key = &key;
         open->generation = Store::Instance().KeysGeneration();
-        open->path.reserve(path.Depth());
-        ForEachName(path, path.Depth(), [&](std::u16string_view name) {
-            open->path.emplace_back(name);
-            return true;
-        });
+        // The sub-key's checked components joined to the handle's names.
+        const std::u16string_view base = path.open ? std::u16string_view(path.open->path) : std::u16string_view();
+        open->path.reserve(base.size() + 1 + path.sub.size());
+        open->path.append(base);
+        if (!base.empty() && !path.sub.empty()) {
+            open->path.push_back(u'\\');
+        }
+        open->path.append(path.sub);
+        open->depth = path.Depth();
         Handles().insert(open);
     } catch (const std::bad_alloc&) {
         DestroyHandle(open);

@@ -851,17 +851,17 @@ bool IsStorableName(std::u16string_view name) noexcept
 {
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char16_t c = name[i];
-        if (c < 0x20 && c != u'\t') {
+        // Most units are neither controls nor surrogates: one test passes them.
+        if (c >= 0x20 && (c < 0xD800 || c > 0xDFFF)) {
+            continue;
+        }
+        if (c == u'\t') {
+            continue;
+        }
+        if (c < 0xD800 || c > 0xDBFF || i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) {
             return false;
         }
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) {
-                return false;
-            }
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return false;
-        }
+        ++i;
     }
     return true;
 }
