@@ -15,7 +15,8 @@
 namespace corvane::server {
 
 // A new object of class T (null when out of memory). A version-2 object
-// learns here whether T formats value texts as its root does.
+// learns here whether T formats value texts and reads assignments as its
+// root does.
 template <typename T> T* NewProperty() noexcept
 {
     T* object = new (std::nothrow) T();
@@ -25,6 +26,15 @@ template <typename T> T* NewProperty() noexcept
             std::is_same_v<decltype(&T::FormatValueText), decltype(&core::PropertyObject::FormatValueText)>;
         if (kRootValueText && object) {
             object->MarkRootValueText();
+        }
+        // Nor MatchName, ParseValueText or TextToVariant.
+        using Root = core::PropertyObject;
+        constexpr bool kRootValueParse =
+            std::is_same_v<decltype(&T::MatchName), decltype(&Root::MatchName)> &&
+            std::is_same_v<decltype(&T::ParseValueText), decltype(&Root::ParseValueText)> &&
+            std::is_same_v<decltype(&T::TextToVariant), decltype(&Root::TextToVariant)>;
+        if (kRootValueParse && object) {
+            object->MarkRootValueParse();
         }
     }
     return object;

@@ -43,6 +43,11 @@ public:
     // root does (it overrides no FormatValueText), so that GetAssignmentText
     // can skip the temporary text.
     void MarkRootValueText() noexcept { RootValueText_ = true; }
+    // Told by the creating code when the class reads assignments as the root
+    // does (it overrides none of MatchName, ParseValueText and
+    // TextToVariant), so that ParseAssignment takes those steps without the
+    // virtual calls between them.
+    void MarkRootValueParse() noexcept { RootValueParse_ = true; }
     // S_OK, or E_OUTOFMEMORY when an allocation of a constructor failed; the
     // creating code checks it before handing the object out.
     HRESULT ConstructionResult() const noexcept { return ConstructionResult_; }
@@ -169,6 +174,7 @@ private:
     IID MarkerIid_ = GUID_NULL;
     bool HasMarker_ = false;
     bool RootValueText_ = false;
+    bool RootValueParse_ = false;
     HRESULT ConstructionResult_ = S_OK;
 };
 

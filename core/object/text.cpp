@@ -2,26 +2,53 @@
 #include "core/object/property_object.h"
 #include "core/text/bstr_text.h"
 #include "core/text/value_text.h"
+#include "platform/nls/fold_case.h"
 
 #include <corvane/platform/hresult.h>
-#include <corvane/platform/nls.h>
 
 #include <string_view>
 
 namespace corvane::core {
+namespace {
 
-HRESULT PropertyObject::TextToVariant(BSTR* text, VARIANT* out, VARTYPE type) noexcept
+// The root's TextToVariant.
+HRESULT ConvertValueText(BSTR* text, VARIANT* out, VARTYPE type) noexcept
 {
     if (!text || !out || !*text) {
         return E_FAIL;
+    }
+    if (HoldsNoResource(out->vt)) {
+        // Nothing in the output to free, and building writes it only when
+        // it succeeds: the value is built in place, with no copy.
+        return BuildVariantFromText(*text, type, out);
     }
     Variant converted;
     CORVANE_RETURN_IF_FAILED(BuildVariantFromText(*text, type, &converted));
     // Handing the converted value over is the copy without a second
     // allocation: clear what the output held, then move.
-    CORVANE_RETURN_IF_FAILED(VariantClear(out));
+    CORVANE_RETURN_IF_FAILED(ClearVariant(out));
     converted.Detach(out);
     return S_OK;
+}
+
+// The root's MatchName.
+HRESULT MatchKeyName(const VARIANT& keyName, BSTR* name) noexcept
+{
+    if (!name || !*name) {
+        return E_FAIL;
+    }
+    if (keyName.vt != VT_BSTR || IsEmptyText(keyName.bstrVal)) {
+        return E_FAIL;
+    }
+    // The comparison of CorvaneCompareNoCaseW (A-Z folded), without the call.
+    return nls::EqualFoldingCase<OLECHAR>(*name, keyName.bstrVal) ? S_OK : PROP_E_NAMEMISMATCH;
+}
+
+} // namespace
+
+HRESULT PropertyObject::TextToVariant(BSTR* text, VARIANT* out, VARTYPE type) noexcept
+{
+    return ConvertValueText(text, out, type);
 }
 
 HRESULT PropertyObject::ParseValueText(BSTR* text, VARIANT* out) noexcept
@@ -63,13 +90,7 @@ HRESULT PropertyObject::GetAssignmentText(BSTR* text) noexcept
 
 HRESULT PropertyObject::MatchName(BSTR* name) noexcept
 {
-    if (!name || !*name) {
-        return E_FAIL;
-    }
-    if (KeyName.vt != VT_BSTR || IsEmptyText(KeyName.bstrVal)) {
-        return E_FAIL;
-    }
-    return CorvaneCompareNoCaseW(*name, KeyName.bstrVal) == 0 ? S_OK : PROP_E_NAMEMISMATCH;
+    return MatchKeyName(KeyName, name);
 }
 
 HRESULT PropertyObject::ParseAssignment(BSTR* name, BSTR* text, VARIANT* value) noexcept
@@ -77,11 +98,13 @@ HRESULT PropertyObject::ParseAssignment(BSTR* name, BSTR* text, VARIANT* value) 
     if (!name || !text) {
         return E_FAIL;
     }
-    const HRESULT matched = MatchName(name);
+    // A class that reads assignments as the root does takes the root's steps
+    // directly: the same work without three virtual calls.
+    const HRESULT matched = RootValueParse_ ? MatchKeyName(KeyName, name) : MatchName(name);
     if (matched != S_OK) {
         return matched;
     }
-    return ParseValueText(text, value);
+    return RootValueParse_ ? ConvertValueText(text, value, Value.vt) : ParseValueText(text, value);
 }
 
 } // namespace corvane::core

@@ -22,31 +22,6 @@ bool IsAcceptedByte(LONG status) noexcept
     return LowByte(status) < StatusRejectedFirst;
 }
 
-// A type whose VARIANT owns nothing, so that a bitwise copy is a full copy.
-bool OwnsNothing(VARTYPE vt) noexcept
-{
-    switch (vt) {
-    case VT_I2:
-    case VT_I4:
-    case VT_R4:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_BOOL:
-    case VT_I1:
-    case VT_UI1:
-    case VT_UI2:
-    case VT_UI4:
-    case VT_I8:
-    case VT_UI8:
-    case VT_INT:
-    case VT_UINT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 HRESULT PropertyObject::PutValue(VARIANT* newValue, VARIANT* status) noexcept
@@ -59,7 +34,7 @@ HRESULT PropertyObject::PutValue(VARIANT* newValue, VARIANT* status) noexcept
     }
     LONG verdict = StatusRejected;
     CORVANE_RETURN_IF_FAILED(ValidateValue(newValue, &verdict));
-    if (IsAcceptedByte(verdict) && OwnsNothing(newValue->vt)) {
+    if (IsAcceptedByte(verdict) && HoldsNoResource(newValue->vt)) {
         // Value has the same type, so it owns nothing either: no copy aside.
         *Value.ptr() = *newValue;
         Status.vt = VT_UI1;

@@ -64,16 +64,36 @@ Magnitude ReadMagnitude(std::u16string_view text, std::size_t start, std::uint64
     return magnitude;
 }
 
+// One pass over the zero-terminated text: the grammar of ReadSign and
+// ReadMagnitude, without measuring the text first.
 template <typename Int> Int ReadSignedDecimal(const OLECHAR* text) noexcept
 {
     using Unsigned = std::make_unsigned_t<Int>;
-    const std::u16string_view view = TerminatedText(text);
-    const Sign sign = ReadSign(view);
-    const auto largest = static_cast<std::uint64_t>(std::numeric_limits<Int>::max());
+    if (!text) {
+        return 0;
+    }
+    const OLECHAR* p = text;
+    while (IsTextSpace(*p)) {
+        ++p;
+    }
+    const bool negative = *p == u'-';
+    if (negative || *p == u'+') {
+        ++p;
+    }
     // The negative side reaches one further (the minimum has no positive twin).
-    const Magnitude magnitude = ReadMagnitude(view, sign.next, sign.negative ? largest + 1 : largest);
-    const auto bits = static_cast<Unsigned>(magnitude.value);
-    return static_cast<Int>(sign.negative ? static_cast<Unsigned>(Unsigned{0} - bits) : bits);
+    const auto limit = static_cast<std::uint64_t>(std::numeric_limits<Int>::max()) + (negative ? 1u : 0u);
+    std::uint64_t magnitude = 0;
+    for (; IsTextDigit(*p); ++p) {
+        const auto digit = static_cast<std::uint64_t>(*p - u'0');
+        if constexpr (sizeof(Int) <= 4) {
+            // A magnitude of at most 2^31 times ten cannot leave 64 bits.
+            magnitude = std::min(magnitude * 10 + digit, limit);
+        } else {
+            magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+        }
+    }
+    const auto bits = static_cast<Unsigned>(magnitude);
+    return static_cast<Int>(negative ? static_cast<Unsigned>(Unsigned{0} - bits) : bits);
 }
 
 // C-locale white space on the code-page bytes.
@@ -303,7 +323,6 @@ HRESULT ReadReal(const OLECHAR* text, double* value) noexcept
 
 HRESULT BuildVariantFromText(BSTR text, VARTYPE type, VARIANT* result) noexcept
 {
-    VariantInit(result);
     if (const IntegerForm* form = FindIntegerForm(type)) {
         const LONGLONG number = form->wideReading ? ReadDecimal64(text) : ReadDecimal32(text);
         StoreIntegerData(type, std::clamp(number, form->low, form->high), result);
@@ -322,9 +341,12 @@ HRESULT BuildVariantFromText(BSTR text, VARTYPE type, VARIANT* result) noexcept
         }
         break;
     }
-    case VT_BOOL:
-        CORVANE_RETURN_IF_FAILED(ReadBooleanWord(text, &result->boolVal));
+    case VT_BOOL: {
+        VARIANT_BOOL value = VARIANT_FALSE;
+        CORVANE_RETURN_IF_FAILED(ReadBooleanWord(text, &value));
+        result->boolVal = value;
         break;
+    }
     case VT_BSTR:
         return PutText(CopyBstrText(text), result);
     default:
@@ -356,35 +378,6 @@ void StoreIntegerData(VARTYPE vt, LONGLONG number, VARIANT* value) noexcept
     default: // VT_I4, VT_INT
         value->lVal = static_cast<LONG>(number);
         break;
-    }
-}
-
-bool ReadIntegerData(const VARIANT& value, LONGLONG* number) noexcept
-{
-    switch (value.vt) {
-    case VT_I1:
-        // CHAR is unsigned on some targets: the byte is read as signed.
-        *number = static_cast<std::int8_t>(value.cVal);
-        return true;
-    case VT_UI1:
-        *number = value.bVal;
-        return true;
-    case VT_I2:
-        *number = value.iVal;
-        return true;
-    case VT_UI2:
-        *number = value.uiVal;
-        return true;
-    case VT_I4:
-    case VT_INT:
-        *number = value.lVal;
-        return true;
-    case VT_UI4:
-    case VT_UINT:
-        *number = value.ulVal;
-        return true;
-    default:
-        return false;
     }
 }
 

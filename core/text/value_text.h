@@ -7,6 +7,7 @@
 #include <corvane/platform/oleauto.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace corvane::core {
@@ -51,8 +52,9 @@ bool ReadUnsignedField(std::u16string_view text, ULONG* value, std::size_t* cons
 // code-page conversion cannot get memory, E_FAIL when the conversion fails.
 HRESULT ReadReal(const OLECHAR* text, double* value) noexcept;
 
-// Builds `*result` (which the caller passes empty and then owns) of `type`
-// from `text` (not null). Integers clamp into the type's range. A real's
+// Builds `*result` of `type` from `text` (not null), writing it only when
+// it succeeds: what `*result` held is overwritten, not cleared, and the
+// caller owns the new value. Integers clamp into the type's range. A real's
 // magnitude is kept within the normal range of its type: a positive number
 // below it becomes +MIN, zero and the negatives above -MIN become -MIN. A
 // boolean is "True", "On", "-1", "1" / "False", "Off", "0", letters in any
@@ -62,7 +64,36 @@ HRESULT BuildVariantFromText(BSTR text, VARTYPE type, VARIANT* result) noexcept;
 
 // The number that a VARIANT of an integer type (VT_I1, VT_UI1, VT_I2,
 // VT_UI2, VT_I4, VT_UI4, VT_INT, VT_UINT) holds; false for any other type.
-bool ReadIntegerData(const VARIANT& value, LONGLONG* number) noexcept;
+// Inline: every range check of a new value reads it.
+inline bool ReadIntegerData(const VARIANT& value, LONGLONG* number) noexcept
+{
+    switch (value.vt) {
+    case VT_I1:
+        // CHAR is unsigned on some targets: the byte is read as signed.
+        *number = static_cast<std::int8_t>(value.cVal);
+        return true;
+    case VT_UI1:
+        *number = value.bVal;
+        return true;
+    case VT_I2:
+        *number = value.iVal;
+        return true;
+    case VT_UI2:
+        *number = value.uiVal;
+        return true;
+    case VT_I4:
+    case VT_INT:
+        *number = value.lVal;
+        return true;
+    case VT_UI4:
+    case VT_UINT:
+        *number = value.ulVal;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Writes `number` (within the range of integer type `vt`) into the data
 // member of `vt`; sets neither `vt` nor the other bytes.
 void StoreIntegerData(VARTYPE vt, LONGLONG number, VARIANT* value) noexcept;

@@ -29,4 +29,23 @@ constexpr bool EqualFoldingCase(std::basic_string_view<Unit> a, std::basic_strin
     return true;
 }
 
+// Equal up to the terminators (null reads as the empty text): where the
+// comparisons without regard to case answer 0, without ordering.
+template <typename Unit> constexpr bool EqualFoldingCase(const Unit* a, const Unit* b) noexcept
+{
+    const Unit empty[1] = {};
+    a = a ? a : empty;
+    b = b ? b : empty;
+    for (;; ++a, ++b) {
+        // Names mostly come in their own case: folding only on a difference.
+        if (*a == *b) [[likely]] {
+            if (*a == Unit{}) {
+                return true;
+            }
+        } else if (FoldedUnit(*a) != FoldedUnit(*b)) {
+            return false;
+        }
+    }
+}
+
 } // namespace corvane::nls

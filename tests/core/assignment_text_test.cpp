@@ -1,3 +1,4 @@
+#include "core/text/value_text.h"
 #include "tests/core/property_fixture.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_bases.h"
@@ -6,6 +7,8 @@
 #include <corvane/platform/bstr.h>
 #include <corvane/platform/variant.h>
 
+#include <bit>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -188,6 +191,126 @@ TEST_F(AssignmentTextTest, ParseAssignmentChecksTheNameThenConvertsToTheValueTyp
     EXPECT_EQ(property->ParseAssignment(&rawName, &rawText, nullptr), E_FAIL);
     BSTR nullText = nullptr;
     EXPECT_EQ(property->ParseAssignment(&rawName, &nullText, &value), E_FAIL);
+}
+
+// The same value in both: type and data (texts by their characters).
+bool SameValue(const VARIANT& a, const VARIANT& b)
+{
+    if (a.vt != b.vt) {
+        return false;
+    }
+    LONGLONG x = 0;
+    LONGLONG y = 0;
+    if (core::ReadIntegerData(a, &x) && core::ReadIntegerData(b, &y)) {
+        return x == y;
+    }
+    switch (a.vt) {
+    case VT_EMPTY:
+        return true;
+    case VT_R4:
+        return std::bit_cast<std::uint32_t>(a.fltVal) == std::bit_cast<std::uint32_t>(b.fltVal);
+    case VT_R8:
+        return std::bit_cast<std::uint64_t>(a.dblVal) == std::bit_cast<std::uint64_t>(b.dblVal);
+    case VT_BOOL:
+        return a.boolVal == b.boolVal;
+    case VT_BSTR:
+        return BstrView(a.bstrVal) == BstrView(b.bstrVal);
+    default:
+        return false;
+    }
+}
+
+// A class that keeps the root's MatchName, ParseValueText and TextToVariant
+// is told so at creation and parses without the virtual calls; every answer
+// (result, value, an output left alone) must be that of the virtual steps,
+// whatever the output held before (nothing, a number, or a text to free).
+TEST_F(AssignmentTextTest, FoldedParseAnswersAsTheVirtualSteps)
+{
+    struct Case {
+        VARTYPE vt;
+        const OLECHAR* text;
+    };
+    const Case cases[] = {
+        {VT_UI1, u"25"},          {VT_UI1, u" \t+007"},
+        {VT_UI1, u"-0"},          {VT_UI1, u""},
+        {VT_UI1, u"300"},         {VT_UI1, u"-1"},
+        {VT_UI1, u"+-5"},         {VT_I4, u"99999999999"},
+        {VT_I4, u"-99999999999"}, {VT_I4, u"99999999999999999999999"},
+        {VT_I4, u"12abc"},        {VT_I4, u"\u0661\u0662"}, // digits of another script read as no number
+        {VT_I4, u"\uff11\uff12"}, {VT_I4, u"\u00a012"},
+        {VT_I4, u"1,500"},        {VT_I2, u"1 000"},
+        {VT_UI4, u"4294967296"},  {VT_UI4, u"-5"},
+        {VT_R8, u"1.5"},          {VT_R8, u"1,5"},
+        {VT_R8, u"-0"},           {VT_R8, u"1e400"},
+        {VT_R4, u"2.5e3"},        {VT_R4, u"\u00e9"},
+        {VT_BOOL, u"on"},         {VT_BOOL, u"yes"},
+        {VT_BOOL, u""},           {VT_BSTR, u"COM1"},
+        {VT_BSTR, u""},           {VT_DATE, u"1"},
+    };
+    const OLECHAR* const names[] = {u"Deadband", u"dEADBAND", u"Deadbands", u"Dead", u""};
+    const auto make = [](VARTYPE vt, bool folded) {
+        Variant value = vt == VT_BSTR ? MakeText(u"") : Variant();
+        if (vt != VT_BSTR) {
+            value.vt = vt;
+            value.llVal = 0;
+        }
+        ComPtr<TestProperty> property = Make(u"Deadband", std::move(value));
+        if (folded) {
+            property->MarkRootValueParse();
+        }
+        return property;
+    };
+    // What the output holds before the call.
+    const auto prepare = [](int kind, Variant* out) {
+        out->Clear();
+        if (kind == 1) {
+            out->vt = VT_I4;
+            out->lVal = 99;
+        } else if (kind == 2) {
+            MakeText(u"previous").Detach(out);
+        }
+    };
+    for (const Case& c : cases) {
+        const ComPtr<TestProperty> general = make(c.vt, false);
+        const ComPtr<TestProperty> folded = make(c.vt, true);
+        Bstr text = Bstr::Copy(c.text);
+        for (const OLECHAR* nameText : names) {
+            Bstr name = Bstr::Copy(nameText);
+            // The answer with an empty output, which the others must match.
+            HRESULT firstHr = S_OK;
+            Variant firstOut;
+            for (int kind = 0; kind < 3; ++kind) {
+                Variant before;
+                Variant generalOut;
+                Variant foldedOut;
+                prepare(kind, &before);
+                prepare(kind, &generalOut);
+                prepare(kind, &foldedOut);
+                BSTR rawName = name.get();
+                BSTR rawText = text.get();
+                const HRESULT generalHr = general->ParseAssignment(&rawName, &rawText, &generalOut);
+                const HRESULT foldedHr = folded->ParseAssignment(&rawName, &rawText, &foldedOut);
+                const std::string where = "vt " + std::to_string(c.vt) + ", text length " +
+                                          std::to_string(text.size()) + ", name length " + std::to_string(name.size()) +
+                                          ", output kind " + std::to_string(kind);
+                EXPECT_EQ(foldedHr, generalHr) << where;
+                EXPECT_TRUE(SameValue(foldedOut, generalOut)) << where;
+                if (Failed(generalHr)) {
+                    EXPECT_TRUE(SameValue(foldedOut, before)) << where;
+                    EXPECT_TRUE(SameValue(generalOut, before)) << where;
+                }
+                if (kind == 0) {
+                    firstHr = generalHr;
+                    ASSERT_EQ(firstOut.CopyFrom(generalOut), S_OK);
+                } else {
+                    EXPECT_EQ(generalHr, firstHr) << where;
+                    if (Succeeded(generalHr)) {
+                        EXPECT_TRUE(SameValue(generalOut, firstOut)) << where;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(AssignmentTextTest, TextToVariantReplacesTheOutputOnlyOnSuccess)

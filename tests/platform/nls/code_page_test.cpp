@@ -1,3 +1,5 @@
+#include "platform/nls/fold_case.h"
+
 #include <corvane/platform/hresult_codes.h>
 #include <corvane/platform/loader.h>
 #include <corvane/platform/nls.h>
@@ -220,10 +222,20 @@ TEST(CompareNoCaseTest, FoldsAsciiLettersOnly)
         // Letters fold to lower case, as the C library's comparison does.
         {u"_", u"A", -1},
         {u"Z", u"z", 0},
+        // Neighbours of the letters (@ ` [ {) do not fold onto each other.
+        {u"@", u"`", -1},
+        {u"[", u"{", -1},
+        {u"deadBAND", u"Deadband", 0},
+        {u"Deadband", u"Deadbands", -1},
+        {u"Dead\u0000band", u"Dead", 0},
+        {u"\u0130", u"i", 1},
     };
     const auto sign = [](INT value) { return value < 0 ? -1 : value > 0 ? 1 : 0; };
     for (const Case& c : cases) {
         EXPECT_EQ(sign(CorvaneCompareNoCaseW(c.a, c.b)), c.sign);
+        // The inline equality that name matching uses agrees with the comparison.
+        EXPECT_EQ(corvane::nls::EqualFoldingCase<char16_t>(c.a, c.b), c.sign == 0);
+        EXPECT_EQ(corvane::nls::EqualFoldingCase<char16_t>(c.b, c.a), c.sign == 0);
     }
     EXPECT_EQ(CorvaneCompareNoCaseA("NumberOfRegisters", "numberofregisters"), 0);
     EXPECT_EQ(sign(CorvaneCompareNoCaseA("\xC9", "\xE9")), -1);
