@@ -182,7 +182,7 @@ bool StatFile(const std::string& path, FileSignature* signature)
 
 char* FileBytes::Reserve(std::size_t size, std::size_t keep)
 {
-    if (size > capacity_) {
+    if (size > capacity_ || capacity_ / 2 > size) {
         auto bigger = std::make_unique_for_overwrite<char[]>(size);
         if (keep > 0) {
             std::memcpy(bigger.get(), data_.get(), keep);

@@ -36,7 +36,8 @@ class FileBytes {
 public:
     std::string_view view() const noexcept { return {data_.get(), size_}; }
 
-    // Room for `size` bytes, keeping the first `keep`. May throw std::bad_alloc.
+    // Room for `size` bytes, keeping the first `keep`. Storage more than
+    // twice as large as asked is given back. May throw std::bad_alloc.
     char* Reserve(std::size_t size, std::size_t keep);
     void Resize(std::size_t size) noexcept { size_ = size; }
 

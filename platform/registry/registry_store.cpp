@@ -36,10 +36,16 @@ LONG Store::Refresh(bool force)
             return malformed_ ? ERROR_BADDB : ERROR_SUCCESS;
         }
     }
+    // The storage of the tree dropped here holds the file read next: a
+    // reload of a large registry then maps and touches no new pages.
+    std::unique_ptr<Source> storage = std::move(tree_.source);
     Forget();
-    FileBytes text;
+    if (!storage) {
+        storage = std::make_unique<Source>();
+    }
+    storage->sections.clear();
     FileSignature signature;
-    const LONG read = ReadFileText(path, &text, &signature);
+    const LONG read = ReadFileText(path, &storage->text, &signature);
     if (read != ERROR_SUCCESS) {
         return read;
     }
@@ -47,7 +53,7 @@ LONG Store::Refresh(bool force)
     Tree fresh;
     std::string problem;
     // Running out of memory here leaves nothing loaded: the next use reads the file again.
-    const bool wellFormed = LoadRegistryText(std::move(text), &fresh, &problem);
+    const bool wellFormed = LoadRegistryText(std::move(storage), &fresh, &problem);
     std::string refused = wellFormed ? std::string() : path + ": " + problem;
     path_ = path;
     signature_ = signature;

@@ -477,8 +477,13 @@ private:
         if (source_->sections.empty()) {
             // Sections are rarely shorter than this (a header and a line or
             // two), so the list seldom moves while it grows; room it does
-            // not use is never touched.
-            source_->sections.reserve(text_.size() / 64 + 16);
+            // not use is never touched. Room left from an earlier, much
+            // larger file is given back.
+            const std::size_t expected = text_.size() / 64 + 16;
+            if (source_->sections.capacity() / 2 > expected) {
+                source_->sections = std::vector<registry::Section>();
+            }
+            source_->sections.reserve(expected);
         }
         if (source_->sections.size() >= kNoSection) {
             throw std::bad_alloc();
@@ -870,6 +875,11 @@ bool LoadRegistryText(FileBytes&& text, Tree* tree, std::string* problem)
 {
     auto source = std::make_unique<Source>();
     source->text = std::move(text);
+    return LoadRegistryText(std::move(source), tree, problem);
+}
+
+bool LoadRegistryText(std::unique_ptr<Source> source, Tree* tree, std::string* problem)
+{
     if (!Parser(source->text.view(), tree, source.get(), problem).Check()) {
         return false;
     }

@@ -35,6 +35,9 @@ bool IsStorableName(std::u16string_view name) noexcept;
 // empty or holds only white space is an empty registry. May throw
 // std::bad_alloc.
 bool LoadRegistryText(FileBytes&& text, Tree* tree, std::string* problem);
+// The same for a file read into `source`, whose list of sections is empty
+// (it may keep the capacity of a tree dropped before).
+bool LoadRegistryText(std::unique_ptr<Source> source, Tree* tree, std::string* problem);
 
 // Sets the values of the checked section body `body` in `key`. May throw
 // std::bad_alloc.
