@@ -214,9 +214,28 @@ public:
             }
             sawHeader = true;
         }
-        while (BeginLine()) {
-            if (!Line()) {
-                return false;
+        while (pos_ < text_.size()) {
+            // Most lines are told apart by their first byte at once; any
+            // other starts the general way.
+            switch (text_[pos_]) {
+            case '\n':
+                lineStart_ = pos_++;
+                ++lineNumber_;
+                break;
+            case '[':
+            case '@':
+            case '"':
+                lineStart_ = pos_;
+                ++lineNumber_;
+                if (!(text_[pos_] == '[' ? Section() : ValueLine())) {
+                    return false;
+                }
+                break;
+            default:
+                BeginLine();
+                if (!Line()) {
+                    return false;
+                }
             }
         }
         EndSection(text_.size());
