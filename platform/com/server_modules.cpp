@@ -220,7 +220,7 @@ ClassCache& Cache() noexcept
 // It holds while all three are as they were when the memo was filled and
 // the clock is still in the second in which the registry file was last
 // examined (which keeps a hand edit noticed within a second).
-struct ThreadMemo {
+struct alignas(64) ThreadMemo {
     static constexpr std::size_t kEntries = 8;
 
     struct Entry {
@@ -239,7 +239,37 @@ struct ThreadMemo {
     static_assert(kEntries == 8, "SlotOf takes three bits");
 };
 
-constinit thread_local ThreadMemo t_memo;
+// This thread's memo, made at its first filling and freed as the thread
+// ends; null before, or when there was no memory for it. Of the
+// initial-exec kind, reached without a call: finding a general
+// thread-local takes a call on every use, a large part of a remembered
+// activation's cost. The memo itself is not thread-local storage, which
+// would then have to fit the static block kept for libraries loaded later.
+constinit thread_local ThreadMemo* t_memo __attribute__((tls_model("initial-exec"))) = nullptr;
+// Set once the thread's memo is freed: the thread is ending.
+constinit thread_local bool t_memoFreed = false;
+
+// Frees the thread's memo as the thread ends.
+struct MemoOwner {
+    MemoOwner() = default;
+    MemoOwner(const MemoOwner&) = delete;
+    MemoOwner& operator=(const MemoOwner&) = delete;
+    ~MemoOwner()
+    {
+        t_memoFreed = true;
+        delete std::exchange(t_memo, nullptr);
+    }
+};
+
+// This thread's memo, made on first use; null without memory.
+ThreadMemo* ThisThreadsMemo() noexcept
+{
+    if (!t_memo && !t_memoFreed) {
+        thread_local MemoOwner owner;
+        t_memo = new (std::nothrow) ThreadMemo;
+    }
+    return t_memo;
+}
 
 // Marks a server busy for one activation.
 Server* Use(Server* server) noexcept
@@ -266,18 +296,18 @@ bool Holds(const ThreadMemo& memo) noexcept
 // memo cannot answer. The fast path of activation.
 Server* UseRemembered(REFCLSID clsid) noexcept
 {
-    const ThreadMemo& memo = t_memo;
-    if (!Holds(memo)) {
+    const ThreadMemo* memo = t_memo;
+    if (!memo || !Holds(*memo)) {
         return nullptr;
     }
-    const ThreadMemo::Entry& entry = memo.entries[ThreadMemo::SlotOf(clsid)];
+    const ThreadMemo::Entry& entry = memo->entries[ThreadMemo::SlotOf(clsid)];
     if (!entry.server || !IsEqualCLSID(entry.clsid, clsid)) {
         return nullptr;
     }
     Server* server = Use(entry.server);
     // An unload makes the generation new before it looks at `busy`: either
     // it sees this activation, or this sees the new generation.
-    if (g_generation.load(std::memory_order_seq_cst) != memo.generation) {
+    if (g_generation.load(std::memory_order_seq_cst) != memo->generation) {
         Unuse(server);
         return nullptr;
     }
@@ -292,7 +322,11 @@ void Remember(REFCLSID clsid, Server* server, std::uint64_t generation) noexcept
     if (!validity.Rememberable() || generation != g_generation.load()) {
         return;
     }
-    ThreadMemo& memo = t_memo;
+    ThreadMemo* const made = ThisThreadsMemo();
+    if (!made) {
+        return;
+    }
+    ThreadMemo& memo = *made;
     if (memo.generation != generation) {
         memo.generation = generation;
         memo.counter = validity.counterAddress();
