@@ -435,9 +435,11 @@ void* Retire(Server* server) noexcept
 {
     // Every memo is made stale first: an activation through a memo either
     // marked the server before this and shows below, or sees the new
-    // generation and takes the general path.
+    // generation and takes the general path. One that marked it, and
+    // finished, since the caller took `activated` may have left an object
+    // the module's answer did not know of: the next check asks again.
     g_generation.fetch_add(1, std::memory_order_seq_cst);
-    if (server->busy.load(std::memory_order_seq_cst) != 1) {
+    if (server->busy.load(std::memory_order_seq_cst) != 1 || server->activated.load(std::memory_order_acquire)) {
         return nullptr;
     }
     Cache().Forget(server);
