@@ -227,7 +227,7 @@ public:
             case '"':
                 lineStart_ = pos_;
                 ++lineNumber_;
-                if (!(text_[pos_] == '[' ? Section() : ValueLine())) {
+                if (!(text_[pos_] == '[' ? Section() : PlainValueLine() || ValueLine())) {
                     return false;
                 }
                 break;
@@ -625,6 +625,36 @@ private:
             }
             rest = Trim(rest.substr(comma + 1));
         }
+        return true;
+    }
+
+    // Most value lines of a file are a name and a text in quotes holding
+    // printable ASCII alone, nothing between them but '=': those pass with a
+    // look at their quotes and nothing else. True when the line was one (and
+    // is passed); false leaves it to ValueLine, which reports any fault.
+    bool PlainValueLine() noexcept
+    {
+        std::size_t at = pos_;
+        if (!inSection_) {
+            return false;
+        }
+        if (text_[at] == '"') {
+            const std::size_t close = stops_.Next(at + 1);
+            if (close >= text_.size() || text_[close] != '"' || close == at + 1 ||
+                close - at - 1 > kMaxValueNameLength) {
+                return false;
+            }
+            at = close;
+        }
+        // The name's end (its closing quote, or the '@'), then ="...".
+        if (at + 2 >= text_.size() || text_[at + 1] != '=' || text_[at + 2] != '"') {
+            return false;
+        }
+        const std::size_t close = stops_.Next(at + 3);
+        if (close + 1 >= text_.size() || text_[close] != '"' || text_[close + 1] != '\n') {
+            return false;
+        }
+        pos_ = close + 2;
         return true;
     }
 
