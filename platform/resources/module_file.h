@@ -1,24 +1,17 @@
-// Reading parts of a module file as data: the file is opened by path and
-// only the byte ranges asked for are read, each once.
+// Reading parts of a module file as data: the file is opened by path (or
+// its kept descriptor reused) and only the byte ranges asked for are read,
+// each once.
 #pragma once
 
 #include "platform/resources/byte_buffer.h"
 #include "platform/resources/file_descriptor.h"
+#include "platform/resources/kept_modules.h"
+#include "platform/resources/utf8_path.h"
 
 #include <corvane/platform/resource.h>
 #include <corvane/platform/types.h>
 
 namespace corvane::detail {
-
-// One version of one file: a file replaced or changed has another.
-struct FileVersion {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t mtimeNs = 0;
-    std::int64_t ctimeNs = 0;
-    bool operator==(const FileVersion&) const = default;
-};
 
 class ModuleFile {
 public:
@@ -26,8 +19,10 @@ public:
     ModuleFile(const ModuleFile&) = delete;
     ModuleFile& operator=(const ModuleFile&) = delete;
 
-    // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) and friends on failure.
+    // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) and friends on failure. A
+    // kept module of the file's version is reused: no descriptor is opened.
     HRESULT Open(LPCWSTR path) noexcept;
+    const char* path() const noexcept { return path_; }
     std::uint64_t size() const noexcept { return size_; }
     const FileVersion& version() const noexcept { return version_; }
     // Whether the file was last changed before the clock tick in which it
@@ -39,18 +34,21 @@ public:
     HRESULT Read(std::uint64_t offset, std::uint64_t length, ByteBuffer& out) const noexcept;
     // Reads into caller memory; fails for a range outside the file.
     HRESULT ReadInto(std::uint64_t offset, std::size_t length, void* target) const noexcept;
+    // The kept module this file was opened through, if any.
+    const std::shared_ptr<const KeptModule>& kept() const noexcept { return kept_; }
+    // A new close-on-exec descriptor of the file; negative on failure.
+    int DuplicateDescriptor() const noexcept;
 
 private:
-    FileDescriptor fd_;
+    int descriptor() const noexcept { return kept_ ? kept_->file.get() : fd_.get(); }
+    bool ReuseKept() noexcept;
+
+    char path_[kPathBufferSize] = {};
+    std::shared_ptr<const KeptModule> kept_;
+    FileDescriptor fd_; // when not kept
     std::uint64_t size_ = 0;
     FileVersion version_;
     bool settled_ = false;
-};
-
-// Where a part of a file is.
-struct FileRange {
-    std::uint64_t offset = 0;
-    std::uint64_t size = 0;
 };
 
 // Finds the section named `name` of the ELF file (64- or 32-bit,

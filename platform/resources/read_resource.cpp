@@ -1,6 +1,7 @@
 // Resource lookups read only what they need: a module file's directory is
-// read and indexed once per version of the file and kept for the process,
-// and each lookup then reads just the bytes of its entry.
+// read and indexed once per version of the file and kept for the process
+// with the file's descriptor, and each lookup then reads just the bytes of
+// its entry.
 #include "formats/rsrc_format.h"
 #include "platform/resources/module_file.h"
 #include "platform/resources/rsrc_directory.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -19,82 +19,52 @@ namespace {
 
 // Enough, beyond the entries, for the type names that follow them.
 constexpr std::size_t kTypeNameBytes = 256;
-// Module files whose directories are kept: a process uses a few.
-constexpr std::size_t kKeptDirectories = 8;
-
-struct ModuleDirectory {
-    FileVersion version;
-    FileRange section;
-    std::vector<ResourceEntry> entries;
-};
 
 // The directory of the `.rsrc` section of `file`, read from the file.
-HRESULT ReadDirectory(const ModuleFile& file, ModuleDirectory& directory)
+HRESULT ReadDirectory(const ModuleFile& file, KeptModule& module)
 {
     static constexpr const char* kResourceSection = ".rsrc";
-    CORVANE_RETURN_IF_FAILED(FindElfSection(file, kResourceSection, directory.section));
-    const std::uint64_t sectionSize = directory.section.size;
+    CORVANE_RETURN_IF_FAILED(FindElfSection(file, kResourceSection, module.section));
+    const std::uint64_t sectionSize = module.section.size;
     BYTE header[rsrc::kHeaderSize] = {};
     if (sectionSize >= sizeof header) {
-        CORVANE_RETURN_IF_FAILED(file.ReadInto(directory.section.offset, sizeof header, header));
+        CORVANE_RETURN_IF_FAILED(file.ReadInto(module.section.offset, sizeof header, header));
     }
     const std::uint64_t wanted =
         rsrc::kHeaderSize + static_cast<std::uint64_t>(rsrc::LoadU32(header + 8)) * rsrc::kEntrySize + kTypeNameBytes;
     ByteBuffer bytes;
     for (std::uint64_t size = std::min(sectionSize, wanted);; size = sectionSize) {
-        CORVANE_RETURN_IF_FAILED(file.Read(directory.section.offset, size, bytes));
+        CORVANE_RETURN_IF_FAILED(file.Read(module.section.offset, size, bytes));
         bool complete = true;
         CORVANE_RETURN_IF_FAILED(IndexResourceDirectory(
-            bytes.data(), bytes.size(), static_cast<std::size_t>(sectionSize), directory.entries, &complete));
+            bytes.data(), bytes.size(), static_cast<std::size_t>(sectionSize), module.entries, &complete));
         if (complete) {
-            directory.version = file.version();
+            module.version = file.version();
             return S_OK;
         }
     }
 }
 
-class DirectoryCache {
-public:
-    // The directory of `file`'s version, read unless kept.
-    HRESULT Get(const ModuleFile& file, std::shared_ptr<const ModuleDirectory>& out)
-    {
-        {
-            std::lock_guard guard(mutex_);
-            for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-                if ((*it)->version == file.version()) {
-                    out = *it;
-                    // The most recently used first.
-                    std::rotate(kept_.begin(), it, it + 1);
-                    return S_OK;
-                }
-            }
-        }
-        auto directory = std::make_shared<ModuleDirectory>();
-        CORVANE_RETURN_IF_FAILED(ReadDirectory(file, *directory));
-        out = directory;
-        // A file changed within this clock tick could change again unseen.
-        if (file.settled()) {
-            std::lock_guard guard(mutex_);
-            if (kept_.size() == kKeptDirectories) {
-                kept_.pop_back();
-            }
-            kept_.insert(kept_.begin(), std::move(directory));
-        }
+// The module `file` was opened through, else its directory read now and,
+// for a file that had settled, kept with a descriptor of its own.
+HRESULT GetModule(const ModuleFile& file, std::shared_ptr<const KeptModule>& out)
+{
+    if (file.kept()) {
+        out = file.kept();
         return S_OK;
     }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::shared_ptr<const ModuleDirectory>> kept_;
-};
-
-DirectoryCache& Directories() noexcept
-{
-    // Never destroyed: lookups may run while the process exits. Built in
-    // static storage, so making it cannot fail.
-    alignas(DirectoryCache) static unsigned char storage[sizeof(DirectoryCache)];
-    static auto* cache = new (storage) DirectoryCache;
-    return *cache;
+    auto module = std::make_shared<KeptModule>();
+    CORVANE_RETURN_IF_FAILED(ReadDirectory(file, *module));
+    out = module;
+    // A file changed within this clock tick could change again unseen.
+    if (file.settled()) {
+        module->file.Reset(file.DuplicateDescriptor());
+        if (module->file.ok()) {
+            module->path = file.path();
+            KeepModule(std::move(module));
+        }
+    }
+    return S_OK;
 }
 
 } // namespace
@@ -102,15 +72,15 @@ DirectoryCache& Directories() noexcept
 HRESULT ReadModuleResource(const ModuleFile& file, LPCSTR type, UINT id, INT language, ByteBuffer& out,
                            FileRange* where) noexcept
 {
-    std::shared_ptr<const ModuleDirectory> directory;
+    std::shared_ptr<const KeptModule> module;
     try {
-        CORVANE_RETURN_IF_FAILED(Directories().Get(file, directory));
+        CORVANE_RETURN_IF_FAILED(GetModule(file, module));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
     ResourceSpan span;
-    CORVANE_RETURN_IF_FAILED(FindResource(directory->entries, type, id, language, span));
-    const FileRange range{directory->section.offset + span.offset, span.size};
+    CORVANE_RETURN_IF_FAILED(FindResource(module->entries, type, id, language, span));
+    const FileRange range{module->section.offset + span.offset, span.size};
     if (where != nullptr) {
         *where = range;
     }

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -291,6 +293,45 @@ TEST(ResourceFileTest, AChangedModuleFileIsReadAgain)
         }
         EXPECT_EQ(Read(path, "REGISTRY", 102).data, (Bytes{value, value}));
     }
+}
+
+// The descriptors of the process open on `path`, as the system names them
+// (a file replaced on disk gets " (deleted)" appended).
+std::vector<int> DescriptorsOn(const std::string& path)
+{
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() == path) {
+            found.push_back(std::stoi(entry.path().filename().string()));
+        }
+    }
+    return found;
+}
+
+// A kept module file stays open between lookups, closed on exec; once the
+// file is replaced, the old one is closed rather than held on to.
+TEST(ResourceFileTest, AKeptModuleFileIsClosedOnceReplaced)
+{
+    const auto module = [](BYTE value) {
+        return BuildElf({{".rsrc", BuildResourceImage({{"REGISTRY", 102, 0x0409, Bytes{value}}})}});
+    };
+    const std::string path = WriteTempFile("replaced.so", module(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(Read(path, "REGISTRY", 102).data, Bytes{1});
+    const std::vector<int> kept = DescriptorsOn(path);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(fcntl(kept[0], F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(Read(path, "REGISTRY", 102).data, Bytes{1});
+    EXPECT_EQ(DescriptorsOn(path), kept) << "reused, not opened again";
+
+    const std::string next = WriteTempFile("replaced.so.next", module(2));
+    ASSERT_EQ(std::rename(next.c_str(), path.c_str()), 0);
+    EXPECT_EQ(Read(path, "REGISTRY", 102).data, Bytes{2});
+    EXPECT_TRUE(DescriptorsOn(path + " (deleted)").empty());
+    std::remove(path.c_str());
+    EXPECT_EQ(Read(path, "REGISTRY", 102).hr, HresultFromWin32(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(DescriptorsOn(path + " (deleted)").empty()) << "a removed file is let go";
 }
 
 } // namespace
