@@ -4,6 +4,7 @@
 
 #include <corvane/platform/nls.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,7 @@ public:
         if (separators.version_ != version) {
             separators.time_.Read(LOCALE_STIME, u':');
             separators.decimal_.Read(LOCALE_SDECIMAL, u'.');
+            separators.simple_ = IsSimple(separators.time(), separators.decimal());
             separators.version_ = version;
         }
         return separators;
@@ -39,13 +41,7 @@ public:
     std::u16string_view decimal() const noexcept { return decimal_.view(); }
     // One character each, neither of which can be part of a number or of
     // the other: the scan of ScanSimple holds.
-    bool simple() const noexcept
-    {
-        const auto plain = [](std::u16string_view s) {
-            return s.size() == 1 && !IsTextSpace(s[0]) && !IsTextDigit(s[0]) && s[0] != u'+' && s[0] != u'-';
-        };
-        return plain(time()) && plain(decimal()) && time() != decimal();
-    }
+    bool simple() const noexcept { return simple_; }
 
 private:
     class Separator {
@@ -68,9 +64,18 @@ private:
         std::size_t length_ = 0;
     };
 
+    static bool IsSimple(std::u16string_view time, std::u16string_view decimal) noexcept
+    {
+        const auto plain = [](std::u16string_view s) {
+            return s.size() == 1 && !IsTextSpace(s[0]) && !IsTextDigit(s[0]) && s[0] != u'+' && s[0] != u'-';
+        };
+        return plain(time) && plain(decimal) && time != decimal;
+    }
+
     ULONG version_ = 0;
     Separator time_;
     Separator decimal_;
+    bool simple_ = false;
 };
 
 // Skips the input's white space; false at the end of the input.
@@ -142,18 +147,51 @@ bool ReadFraction(std::u16string_view text, std::u16string_view separator, ULONG
     return true;
 }
 
-ULONG FieldsToMilliseconds(const ULONG (&f)[4]) noexcept
+// What a scan read: the fields filled (-1 when the input ended before the
+// first number, as the scan's end-of-input answer), right-aligned, so that
+// one number is seconds, two are minutes and seconds, and so on; and the
+// tenths after the decimal separator, in milliseconds.
+struct ScannedDuration {
+    int filled = 0;
+    ULONG days = 0;
+    ULONG hours = 0;
+    ULONG minutes = 0;
+    ULONG seconds = 0;
+    ULONG fraction = 0;
+
+    // The field read after the others so far.
+    void Push(ULONG field) noexcept
+    {
+        days = hours;
+        hours = minutes;
+        minutes = seconds;
+        seconds = field;
+    }
+};
+
+// ReadFraction and ScanFields, for any separators; false when more than one
+// character follows the decimal separator.
+bool ScanGeneral(const OLECHAR* text, const LocaleSeparators& separators, ScannedDuration* read) noexcept
 {
-    return (((f[0] * 24 + f[1]) * 60 + f[2]) * 60 + f[3]) * 1000;
+    const std::u16string_view full = TerminatedText(text);
+    if (!ReadFraction(full, separators.decimal(), &read->fraction)) {
+        return false;
+    }
+    ULONG fields[4] = {};
+    read->filled = ScanFields(full, separators.time(), fields);
+    for (int i = 0; i < read->filled; ++i) {
+        read->Push(fields[i]);
+    }
+    return true;
 }
 
-// ScanFields and ReadFraction in one pass, for simple separators: the
-// decimal separator cannot occur among the characters the fields took, so
-// its search goes on where the fields stopped. Answers the fields filled
-// (-1 as ScanFields does), or -2 when more than one character follows the
-// decimal separator.
-int ScanSimple(const OLECHAR* text, char16_t time, char16_t decimal, ULONG (&fields)[4], ULONG* fraction) noexcept
+// ScanGeneral in one pass, for simple separators: the decimal separator
+// cannot occur among the characters the fields took, so its search goes on
+// where the fields stopped.
+bool ScanSimple(const OLECHAR* text, char16_t time, char16_t decimal, ScannedDuration* read) noexcept
 {
+    // Any number beyond 32 bits: the field saturates there.
+    constexpr std::uint64_t kBeyond = std::uint64_t{1} << 32;
     const OLECHAR* p = text;
     int filled = 0;
     for (; filled < 4; ++filled) {
@@ -176,31 +214,53 @@ int ScanSimple(const OLECHAR* text, char16_t time, char16_t decimal, ULONG (&fie
             break;
         }
         std::uint64_t value = 0;
-        bool saturated = false;
         for (p = digits; IsTextDigit(*p); ++p) {
-            value = value * 10 + static_cast<std::uint64_t>(*p - u'0');
-            if (value > 0xFFFFFFFFu) {
-                saturated = true;
-                value = 0xFFFFFFFFu;
-            }
+            value = std::min(value * 10 + static_cast<std::uint64_t>(*p - u'0'), kBeyond);
         }
-        const auto bits = static_cast<ULONG>(value);
-        fields[filled] = negative && !saturated ? 0u - bits : bits;
+        const bool saturated = value == kBeyond;
+        const auto bits = saturated ? 0xFFFFFFFFu : static_cast<ULONG>(value);
+        // A minus negates modulo 2^32, as the C library's unsigned reading does.
+        read->Push(negative && !saturated ? 0u - bits : bits);
     }
-    *fraction = 0;
+    read->filled = filled;
     auto at = static_cast<std::size_t>(p - text);
     while (at < kWorkingLength && text[at] != u'\0' && text[at] != decimal) {
         ++at;
     }
     if (at < kWorkingLength && text[at] == decimal && at + 1 < kWorkingLength && text[at + 1] != u'\0') {
         if (at + 2 < kWorkingLength && text[at + 2] != u'\0') {
-            return -2;
+            return false;
         }
         if (IsTextDigit(text[at + 1])) {
-            *fraction = static_cast<ULONG>(text[at + 1] - u'0') * 100;
+            read->fraction = static_cast<ULONG>(text[at + 1] - u'0') * 100;
         }
     }
-    return filled;
+    return true;
+}
+
+// The length of what a scan read, in milliseconds.
+HRESULT ToMilliseconds(const ScannedDuration& read, ULONG* milliseconds) noexcept
+{
+    if (read.filled == 0) {
+        if (read.fraction == 0) {
+            return E_FAIL;
+        }
+        *milliseconds = read.fraction;
+        return S_OK;
+    }
+    const ULONG days = read.days;
+    const ULONG hours = read.hours;
+    const ULONG minutes = read.minutes;
+    const ULONG seconds = read.seconds;
+    if (days <= 6 && hours <= 23 && minutes <= 59 && seconds <= 59) {
+        *milliseconds = (((days * 24 + hours) * 60 + minutes) * 60 + seconds) * 1000 + read.fraction;
+        return S_OK;
+    }
+    if (days == 0 && hours == 0 && minutes == 0 && seconds >= 1 && seconds <= kMaxPlainSeconds) {
+        *milliseconds = seconds * 1000 + read.fraction;
+        return S_OK;
+    }
+    return E_FAIL;
 }
 
 } // namespace
@@ -209,44 +269,10 @@ HRESULT ParseDurationText(const OLECHAR* text, ULONG* milliseconds) noexcept
 {
     *milliseconds = 0;
     const LocaleSeparators& separators = LocaleSeparators::Current();
-    ULONG fraction = 0;
-    ULONG scanned[4] = {};
-    int filled = 0;
-    if (separators.simple()) {
-        filled = ScanSimple(text, separators.time()[0], separators.decimal()[0], scanned, &fraction);
-        if (filled == -2) {
-            return E_FAIL;
-        }
-    } else {
-        const std::u16string_view full = TerminatedText(text);
-        if (!ReadFraction(full, separators.decimal(), &fraction)) {
-            return E_FAIL;
-        }
-        filled = ScanFields(full, separators.time(), scanned);
-    }
-    if (filled == 0) {
-        if (fraction == 0) {
-            return E_FAIL;
-        }
-        *milliseconds = fraction;
-        return S_OK;
-    }
-    // The fields read are the last ones: one number is seconds, two are
-    // minutes and seconds, and so on.
-    // days, hours, minutes, seconds
-    ULONG f[4] = {};
-    for (int i = 0; i < filled; ++i) {
-        f[4 - filled + i] = scanned[i];
-    }
-    if (f[0] <= 6 && f[1] <= 23 && f[2] <= 59 && f[3] <= 59) {
-        *milliseconds = FieldsToMilliseconds(f) + fraction;
-        return S_OK;
-    }
-    if (f[0] == 0 && f[1] == 0 && f[2] == 0 && f[3] >= 1 && f[3] <= kMaxPlainSeconds) {
-        *milliseconds = f[3] * 1000 + fraction;
-        return S_OK;
-    }
-    return E_FAIL;
+    ScannedDuration read;
+    const bool scanned = separators.simple() ? ScanSimple(text, separators.time()[0], separators.decimal()[0], &read)
+                                             : ScanGeneral(text, separators, &read);
+    return scanned ? ToMilliseconds(read, milliseconds) : E_FAIL;
 }
 
 HRESULT FormatDurationText(ULONG milliseconds, BSTR* text) noexcept

@@ -77,6 +77,8 @@ TEST_F(DurationTest, ParsesEveryForm)
         {u"0:0:0:604799", S_OK, 604799000}, // zero days, hours and minutes: plain seconds
         {u"1.", S_OK, 1000},
         {u"1.x", S_OK, 1000}, // no digit after the separator: no tenths
+        {u"-0", S_OK, 0},     // minus zero is zero
+        {u"-0:30", S_OK, 30000},
     };
     ExpectParses(std::begin(cases), std::end(cases));
 }
@@ -95,6 +97,8 @@ TEST_F(DurationTest, RefusesWhatIsNoDuration)
         {u"1:-5", E_FAIL, 0},
         {u"4294967296", E_FAIL, 0}, // saturates rather than wrapping to a small number
         {u"4294967296:00", E_FAIL, 0},
+        {u"99999999999999999999999", E_FAIL, 0}, // far beyond 32 bits: still saturated
+        {u"-4294967296", E_FAIL, 0},             // a saturated field is not negated
         {u":30", E_FAIL, 0},
         {u".0", E_FAIL, 0}, // nothing scanned and no fraction
         {u".", E_FAIL, 0},
