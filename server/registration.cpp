@@ -36,19 +36,29 @@ DWORD ReadScriptModulePath(OLECHAR (&path)[kModulePathCapacity]) noexcept
     return shortLength;
 }
 
-// Runs the class's REGISTRY script with "Module" replaced by the module path.
-HRESULT RunClassScript(const ClassIdentity& identity, ScriptMode mode) noexcept
-{
+// The scripts of every class name the module: one registrar, with "Module"
+// replaced by the module path, runs them all.
+struct ClassScripts {
     ComPtr<IRegistrar> registrar;
-    CORVANE_RETURN_IF_FAILED(CreateInstance(CLSID_Registrar, nullptr, CLSCTX_INPROC_SERVER, &registrar));
     OLECHAR path[kModulePathCapacity];
-    if (ReadScriptModulePath(path) == 0) {
+};
+
+HRESULT PrepareClassScripts(ClassScripts& scripts) noexcept
+{
+    CORVANE_RETURN_IF_FAILED(CreateInstance(CLSID_Registrar, nullptr, CLSCTX_INPROC_SERVER, &scripts.registrar));
+    if (ReadScriptModulePath(scripts.path) == 0) {
         return E_FAIL;
     }
-    const ScriptPathText replacement = DoubleApostrophes(path);
-    CORVANE_RETURN_IF_FAILED(registrar->AddReplacement(u"Module", replacement.c_str()));
-    return mode == ScriptMode::Register ? registrar->ResourceRegister(path, identity.scriptId, u"REGISTRY")
-                                        : registrar->ResourceUnregister(path, identity.scriptId, u"REGISTRY");
+    const ScriptPathText replacement = DoubleApostrophes(scripts.path);
+    return scripts.registrar->AddReplacement(u"Module", replacement.c_str());
+}
+
+// Runs the class's REGISTRY script.
+HRESULT RunClassScript(const ClassScripts& scripts, const ClassIdentity& identity, ScriptMode mode) noexcept
+{
+    IRegistrar* registrar = scripts.registrar.get();
+    return mode == ScriptMode::Register ? registrar->ResourceRegister(scripts.path, identity.scriptId, u"REGISTRY")
+                                        : registrar->ResourceUnregister(scripts.path, identity.scriptId, u"REGISTRY");
 }
 
 // The module's type library: its TYPELIB resource, else the .tlb file beside
@@ -150,8 +160,10 @@ void UnregisterModuleTypeLibrary() noexcept
 HRESULT RegisterAll() noexcept
 {
     const ModuleDefinition& module = ThisModule();
+    ClassScripts scripts;
+    CORVANE_RETURN_IF_FAILED(PrepareClassScripts(scripts));
     for (const ClassRow& row : module.rows) {
-        CORVANE_RETURN_IF_FAILED(RunClassScript(*row.identity, ScriptMode::Register));
+        CORVANE_RETURN_IF_FAILED(RunClassScript(scripts, *row.identity, ScriptMode::Register));
     }
     CORVANE_RETURN_IF_FAILED(RegisterModuleTypeLibrary());
     if (module.rewriteServerPath) {
@@ -162,10 +174,13 @@ HRESULT RegisterAll() noexcept
 
 void UnregisterAll() noexcept
 {
-    for (const ClassRow& row : ThisModule().rows) {
-        const SharedProgIdKeeper otherModules(*row.identity);
-        RunClassScript(*row.identity, ScriptMode::Unregister);
-        otherModules.Restore();
+    ClassScripts scripts;
+    if (Succeeded(PrepareClassScripts(scripts))) {
+        for (const ClassRow& row : ThisModule().rows) {
+            const SharedProgIdKeeper otherModules(*row.identity);
+            RunClassScript(scripts, *row.identity, ScriptMode::Unregister);
+            otherModules.Restore();
+        }
     }
     UnregisterModuleTypeLibrary();
 }
