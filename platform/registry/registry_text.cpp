@@ -367,39 +367,47 @@ private:
     //
     // The names it shares with the header before are counted on the way:
     // keys find the sections of one child without reading their names again.
+    // Those that end before the first byte that differs are the same bytes
+    // at the same depths, checked already, so the walk starts after them.
     bool Section()
     {
         const std::size_t open = pos_;
         const std::size_t path = open + 1;
         const std::size_t common =
             CommonPrefix(text_.substr(path, std::min(previousPath_.size(), text_.size() - path)), previousPath_);
-        std::size_t shared = 0;
-        // Counts the name `depth` that ends at `end` when it and every name
-        // before it are the previous header's.
-        const auto countShared = [&](std::size_t depth, std::size_t end) {
+        std::size_t depth = 0;
+        while (depth < ends_.size() && ends_[depth] < common) {
+            ++depth;
+        }
+        ends_.resize(depth);
+        std::size_t shared = depth;
+        int root = depth > 0 ? previousRoot_ : -1;
+        std::size_t below = depth > 0 ? path + ends_[0] + 1 : 0;
+        std::size_t start = depth > 0 ? path + ends_[depth - 1] + 1 : path;
+        // Counts the name at `depth` that ends at `end` when it and every
+        // name before it are the previous header's, and notes where it ends.
+        const auto endName = [&](std::size_t end) {
             const std::size_t offset = end - path;
             if (shared == depth && offset <= common &&
                 (offset == previousPath_.size() || previousPath_[offset] == '\\')) {
                 ++shared;
             }
+            ends_.push_back(offset);
         };
-        std::size_t start = path;
-        std::size_t depth = 0;
-        int root = -1;
-        std::size_t below = 0;
         std::size_t at = stops_.Next(start);
         for (; at < text_.size() && text_[at] == '\\'; at = stops_.Next(at + 1)) {
             if (!PlainName(start, at, depth, &root, &below)) {
                 return WholeSection();
             }
-            countShared(depth++, at);
+            endName(at);
+            ++depth;
             start = at + 1;
         }
         if (at >= text_.size() || text_[at] != '\n' || text_[at - 1] != ']' || at - 1 < start ||
             !PlainName(start, at - 1, depth, &root, &below)) {
             return WholeSection();
         }
-        countShared(depth, at - 1);
+        endName(at - 1);
         previousPath_ = text_.substr(path, at - 1 - path);
         return AddSection(root, depth == 0 ? at - 1 : below, at - 1, at + 1, shared);
     }
@@ -758,6 +766,9 @@ private:
     int previousRoot_ = -1;
     std::string_view previousPath_; // the previous header's names when it was plain
     Key* current_ = nullptr;
+    // Where each name of the previous header ends, from its path's start,
+    // when it was plain.
+    std::vector<std::size_t> ends_;
     // Buffers reused from line to line.
     std::vector<std::size_t> marks_;
     std::u16string name_;
