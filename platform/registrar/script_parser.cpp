@@ -142,12 +142,18 @@ bool ParseDecimal(std::u16string_view text, std::uint32_t* value)
     return true;
 }
 
-bool MakeValue(const Token& type, const Token& text, ScriptValue* value)
+// The letter of a value's type token; 0 when the token is none.
+char16_t TypeLetter(const Token& type)
 {
-    if (type.kind != TokenKind::Word || type.quoted || type.text.size() != 1 || text.kind != TokenKind::Word) {
+    return type.kind == TokenKind::Word && !type.quoted && type.text.size() == 1 ? type.text[0] : u'\0';
+}
+
+bool MakeValue(char16_t type, const Token& text, ScriptValue* value)
+{
+    if (text.kind != TokenKind::Word) {
         return false;
     }
-    switch (type.text[0]) {
+    switch (type) {
     case u's':
     case u'S': {
         value->type = REG_SZ;
@@ -186,6 +192,9 @@ bool MakeValue(const Token& type, const Token& text, ScriptValue* value)
         return false;
     }
 }
+
+// Entries a block is given room for when its first entry is read.
+constexpr std::size_t kFewEntries = 4;
 
 class Parser {
 public:
@@ -238,7 +247,13 @@ private:
             if (!OneEntry(&entry, &opensBlock)) {
                 return false;
             }
-            open.back()->push_back(std::move(entry));
+            std::vector<Entry>& list = *open.back();
+            if (list.empty()) {
+                // Blocks mostly hold a few entries: room for them at once
+                // rather than growing one at a time.
+                list.reserve(kFewEntries);
+            }
+            list.push_back(std::move(entry));
             if (opensBlock) {
                 if (open.size() >= registry::kMaxKeyDepth) {
                     return false;
@@ -276,11 +291,11 @@ private:
             return false;
         }
         if (current_.kind == TokenKind::Equals) {
-            Token type;
             if (!Advance()) {
                 return false;
             }
-            type = std::move(current_);
+            // Only the letter is kept, so the token's buffer serves the value next.
+            const char16_t type = TypeLetter(current_);
             if (!Advance() || !MakeValue(type, current_, &entry->value) || !Advance()) {
                 return false;
             }
