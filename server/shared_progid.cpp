@@ -10,18 +10,16 @@ namespace {
 // or it does not fit.
 template <std::size_t N> bool ReadDefault(const OLECHAR* key, const OLECHAR* sub, FixedText<N>* text) noexcept
 {
-    RegKey opened;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_QUERY_VALUE, opened.Out()) != ERROR_SUCCESS) {
+    // The key and its sub-key opened as one path: one handle, one walk.
+    FixedText<192> path;
+    if (!path.Append(key) || (sub && (!path.Append(u"\\") || !path.Append(sub)))) {
         return false;
     }
-    RegKey subKey;
-    HKEY from = opened.get();
-    if (sub) {
-        if (RegOpenKeyExW(opened.get(), sub, 0, KEY_QUERY_VALUE, subKey.Out()) != ERROR_SUCCESS) {
-            return false;
-        }
-        from = subKey.get();
+    RegKey opened;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, opened.Out()) != ERROR_SUCCESS) {
+        return false;
     }
+    const HKEY from = opened.get();
     OLECHAR buffer[N] = {};
     DWORD type = 0;
     DWORD size = sizeof(buffer) - sizeof(OLECHAR);
