@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane::registry {
 namespace {
@@ -71,13 +72,18 @@ void ChangeCounter::Unmap() noexcept
 
 bool CountRegistryChange(int lockFd) noexcept
 {
-    std::uint64_t* word = MapCounter(lockFd, true);
-    if (!word) {
+    // Read, add and written back through the file rather than a mapping made
+    // and unmapped for one add, which costs many times more: the caller holds
+    // the writers' lock, so no other writer counts meanwhile, and the file's
+    // cache is the very page readers map, so they see the new count at once.
+    // A file shorter than the word reads as zeros past its end and grows to
+    // hold it, as a mapping would.
+    std::uint64_t count = 0;
+    if (::pread(lockFd, &count, sizeof count, 0) < 0) {
         return false;
     }
-    std::atomic_ref<std::uint64_t>(*word).fetch_add(1, std::memory_order_acq_rel);
-    ::munmap(word, kCounterSize);
-    return true;
+    ++count;
+    return ::pwrite(lockFd, &count, sizeof count, 0) == static_cast<ssize_t>(sizeof count);
 }
 
 } // namespace corvane::registry
