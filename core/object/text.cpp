@@ -11,8 +11,9 @@
 namespace corvane::core {
 namespace {
 
-// The root's TextToVariant.
-HRESULT ConvertValueText(BSTR* text, VARIANT* out, VARTYPE type) noexcept
+// The root's TextToVariant (inline, as MatchKeyName: the folded
+// ParseAssignment takes both in its own body).
+inline HRESULT ConvertValueText(BSTR* text, VARIANT* out, VARTYPE type) noexcept
 {
     if (!text || !out || !*text) {
         return E_FAIL;
@@ -32,7 +33,7 @@ HRESULT ConvertValueText(BSTR* text, VARIANT* out, VARTYPE type) noexcept
 }
 
 // The root's MatchName.
-HRESULT MatchKeyName(const VARIANT& keyName, BSTR* name) noexcept
+inline HRESULT MatchKeyName(const VARIANT& keyName, BSTR* name) noexcept
 {
     if (!name || !*name) {
         return E_FAIL;

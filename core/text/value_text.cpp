@@ -66,7 +66,7 @@ Magnitude ReadMagnitude(std::u16string_view text, std::size_t start, std::uint64
 
 // One pass over the zero-terminated text: the grammar of ReadSign and
 // ReadMagnitude, without measuring the text first.
-template <typename Int> Int ReadSignedDecimal(const OLECHAR* text) noexcept
+template <typename Int> inline Int ReadSignedDecimal(const OLECHAR* text) noexcept
 {
     using Unsigned = std::make_unsigned_t<Int>;
     if (!text) {
