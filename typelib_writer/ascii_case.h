@@ -2,7 +2,7 @@
 // A-Z only, as the platform compares them.
 #pragma once
 
-#include "platform/nls/fold_case.h"
+#include <corvane/platform/fold_case.h>
 
 #include <string>
 #include <string_view>

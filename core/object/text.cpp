@@ -2,8 +2,8 @@
 #include "core/object/property_object.h"
 #include "core/text/bstr_text.h"
 #include "core/text/value_text.h"
-#include "platform/nls/fold_case.h"
 
+#include <corvane/platform/fold_case.h>
 #include <corvane/platform/hresult.h>
 
 #include <string_view>

@@ -2,9 +2,9 @@
 // system library names stand for the platform library itself; any other
 // name must be a path, so nothing is ever taken from a search path.
 #include "module_files.h"
-#include "nls/fold_case.h"
 #include "nls/unicode.h"
 
+#include <corvane/platform/fold_case.h>
 #include <corvane/platform/loader.h>
 
 #include <array>

@@ -1,6 +1,5 @@
 // Comparison that folds A-Z only, whatever the characters beyond ASCII.
-#include "fold_case.h"
-
+#include <corvane/platform/fold_case.h>
 #include <corvane/platform/nls.h>
 
 namespace {

@@ -2,10 +2,10 @@
 //   script  := { root '{' entries '}' }
 //   entry   := [ NoRemove | ForceRemove | Delete | val ] name [ '=' type value ] [ '{' entries '}' ]
 //   type    := s | d | b
-#include "nls/fold_case.h"
 #include "registry/registry_tree.h"
 #include "script_syntax.h"
 
+#include <corvane/platform/fold_case.h>
 #include <corvane/platform/hex_digit.h>
 
 #include <cstring>

@@ -1,5 +1,6 @@
-#include "nls/fold_case.h"
 #include "script_syntax.h"
+
+#include <corvane/platform/fold_case.h>
 
 namespace corvane::registrar {
 

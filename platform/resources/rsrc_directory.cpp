@@ -1,8 +1,8 @@
 #include "platform/resources/rsrc_directory.h"
 
 #include "formats/rsrc_format.h"
-#include "platform/nls/fold_case.h"
 
+#include <corvane/platform/fold_case.h>
 #include <corvane/platform/resource.h>
 
 #include <algorithm>

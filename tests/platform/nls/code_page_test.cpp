@@ -1,5 +1,4 @@
-#include "platform/nls/fold_case.h"
-
+#include <corvane/platform/fold_case.h>
 #include <corvane/platform/hresult_codes.h>
 #include <corvane/platform/loader.h>
 #include <corvane/platform/nls.h>
