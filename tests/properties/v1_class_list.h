@@ -9,6 +9,7 @@
 
 namespace corvane::properties::v1test {
 
+// Made as the server makes an instance of a class-table row.
 template <typename T> inline ComPtr<IHaxMloPropertyBase> Create()
 {
     ComPtr<IHaxMloPropertyBase> property;

@@ -1,6 +1,7 @@
 // The version-1 root and classes: where their rules differ from version 2.
 #include "properties/v1/v1_classes.h"
 #include "tests/properties/class_test_support.h"
+#include "tests/properties/v1_class_list.h"
 
 #include <arpa/inet.h>
 #include <cfloat>
@@ -30,16 +31,6 @@ public:
         return S_OK;
     }
 };
-
-// Made as the server makes an instance of a class-table row.
-template <typename T> ComPtr<IHaxMloPropertyBase> Create()
-{
-    ComPtr<IHaxMloPropertyBase> property;
-    EXPECT_EQ(server::CreateInstanceOf(server::NewProperty<T>(), classtest::kTestClass, nullptr,
-                                       IID_IHaxMloPropertyBase, property.OutVoid()),
-              S_OK);
-    return property;
-}
 
 struct Definition {
     Variant key;
