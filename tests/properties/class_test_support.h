@@ -194,10 +194,27 @@ inline std::vector<Choice> ReadChoices(IHaxMloProperty* property)
     return choices;
 }
 
-// One object of the class under test attached to the fake host; TearDown
-// detaches it and checks that every host interface was released and every
-// platform block freed.
-class AttachedPropertyTest : public test::AllocationCheckedTest {
+// One object of the class under test, through `Interface`, beside the fake
+// host; TearDown detaches it and checks that every host interface was
+// released and every platform block freed.
+template <typename Interface> class HostedPropertyTest : public test::AllocationCheckedTest {
+protected:
+    void TearDown() override
+    {
+        if (property_) {
+            property_->Terminate();
+            property_.Reset();
+        }
+        host_.ExpectAllReleased();
+        AllocationCheckedTest::TearDown();
+    }
+
+    test::FakeHost host_;
+    ComPtr<Interface> property_;
+};
+
+// A version-2 object of the class under test attached to the fake host.
+class AttachedPropertyTest : public HostedPropertyTest<IHaxMloProperty> {
 protected:
     // The object alone, for tests that attach it themselves (or never).
     void CreateDetached(ConstructFunction construct)
@@ -212,18 +229,6 @@ protected:
         ASSERT_EQ(property_->Initialize(host_.Site()), S_OK);
         host_.ClearLog();
     }
-    void TearDown() override
-    {
-        if (property_) {
-            property_->Terminate();
-            property_.Reset();
-        }
-        host_.ExpectAllReleased();
-        AllocationCheckedTest::TearDown();
-    }
-
-    test::FakeHost host_;
-    ComPtr<IHaxMloProperty> property_;
 };
 
 } // namespace corvane::properties::classtest

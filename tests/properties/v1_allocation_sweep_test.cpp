@@ -96,12 +96,13 @@ std::vector<V1SweepCase> V1SweepCases()
     return cases;
 }
 
-class V1AllocationSweepTest : public test::AllocationCheckedTest, public ::testing::WithParamInterface<V1SweepCase> {
+class V1AllocationSweepTest : public classtest::HostedPropertyTest<IHaxMloPropertyBase>,
+                              public ::testing::WithParamInterface<V1SweepCase> {
 protected:
     void SetUp() override
     {
         CorvaneSetResolver(&RefuseLookup, nullptr);
-        AllocationCheckedTest::SetUp();
+        HostedPropertyTest::SetUp();
         property_ = GetParam().create();
         ASSERT_TRUE(property_);
         if (GetParam().attached) {
@@ -114,17 +115,9 @@ protected:
     }
     void TearDown() override
     {
-        if (property_) {
-            property_->Terminate();
-            property_.Reset();
-        }
-        host_.ExpectAllReleased();
-        AllocationCheckedTest::TearDown();
+        HostedPropertyTest::TearDown();
         CorvaneSetResolver(nullptr, nullptr);
     }
-
-    test::FakeHost host_;
-    ComPtr<IHaxMloPropertyBase> property_;
 };
 
 TEST_P(V1AllocationSweepTest, EveryOperationSurvivesEachFailingAllocation)

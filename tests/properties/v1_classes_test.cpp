@@ -69,26 +69,14 @@ std::u16string AssignmentOf(IHaxMloPropertyBase* property, HRESULT expected = S_
     return std::u16string(text.view());
 }
 
-class V1Test : public test::AllocationCheckedTest {
+class V1Test : public classtest::HostedPropertyTest<IHaxMloPropertyBase> {
 protected:
-    void TearDown() override
-    {
-        if (property_) {
-            property_->Terminate();
-            property_.Reset();
-        }
-        host_.ExpectAllReleased();
-        AllocationCheckedTest::TearDown();
-    }
     template <typename T> void Attach(HRESULT expected = S_OK)
     {
         property_ = Create<T>();
         ASSERT_EQ(property_->Initialize(host_.Site()), expected);
         host_.ClearLog();
     }
-
-    test::FakeHost host_;
-    ComPtr<IHaxMloPropertyBase> property_;
 };
 
 // The record each class starts with, before and after Initialize.
