@@ -62,12 +62,7 @@ bool ParseHex(std::string_view s, std::size_t maxDigits, std::uint32_t* out)
 // lines, the key names and the quoted texts alike.
 class Stops {
 public:
-    explicit Stops(std::string_view text) noexcept : text_(text)
-    {
-        if (!text.empty()) {
-            Load(0);
-        }
-    }
+    explicit Stops(std::string_view text) noexcept : text_(text) {}
 
     // The first stop at or after `from`; the text's size when none is left.
     std::size_t Next(std::size_t from) noexcept
@@ -82,6 +77,9 @@ public:
 
 private:
     static constexpr std::size_t kBlock = 64;
+    // Blocks classified at once: a run of them keeps the vector unit busy
+    // with no branch between blocks.
+    static constexpr std::size_t kWindow = 32;
 
     // Kept out of line so that Next stays small enough to inline.
     [[gnu::noinline]] std::size_t NextBlock(std::size_t from) noexcept
@@ -89,33 +87,49 @@ private:
         if (from >= text_.size()) {
             return text_.size();
         }
-        if (from - block_ >= kBlock) {
-            Load(from - from % kBlock);
-            if ((mask_ >> (from - block_)) != 0) {
-                return from + static_cast<std::size_t>(std::countr_zero(mask_ >> (from - block_)));
-            }
-        }
-        do {
-            if (block_ + kBlock >= text_.size()) {
+        std::size_t block = from / kBlock;
+        std::uint64_t mask = MaskOf(block) & (~std::uint64_t{0} << (from % kBlock));
+        while (mask == 0) {
+            if (++block * kBlock >= text_.size()) {
                 return text_.size();
             }
-            Load(block_ + kBlock);
-        } while (mask_ == 0);
-        return block_ + static_cast<std::size_t>(std::countr_zero(mask_));
+            mask = MaskOf(block);
+        }
+        block_ = block * kBlock;
+        mask_ = MaskOf(block);
+        return block_ + static_cast<std::size_t>(std::countr_zero(mask));
     }
 
-    // One bit per stop of the block at `block`; none past the end.
-    void Load(std::size_t block) noexcept
+    // The stops of the block with index `block`, classifying the window
+    // that starts there when it is not at hand.
+    std::uint64_t MaskOf(std::size_t block) noexcept
     {
-        block_ = block;
-        const char* bytes = text_.data() + block;
-        const std::size_t size = std::min(kBlock, text_.size() - block);
-        char tail[kBlock];
-        if (size < kBlock) {
-            std::memset(tail, 0, sizeof tail);
-            std::memcpy(tail, bytes, size);
-            bytes = tail;
+        if (block - windowFirst_ >= windowCount_) {
+            Classify(block);
         }
+        return masks_[block - windowFirst_];
+    }
+
+    void Classify(std::size_t first) noexcept
+    {
+        windowFirst_ = first;
+        const std::size_t start = first * kBlock;
+        windowCount_ = std::min(kWindow, (text_.size() - start) / kBlock);
+        for (std::size_t i = 0; i < windowCount_; ++i) {
+            masks_[i] = BlockMask(text_.data() + start + i * kBlock);
+        }
+        const std::size_t end = start + windowCount_ * kBlock;
+        if (windowCount_ < kWindow && end < text_.size()) {
+            // The text's last, partial block: none past the end.
+            char tail[kBlock] = {};
+            std::memcpy(tail, text_.data() + end, text_.size() - end);
+            masks_[windowCount_++] = BlockMask(tail) & ((std::uint64_t{1} << (text_.size() - end)) - 1);
+        }
+    }
+
+    // One bit per stop of the 64 bytes at `bytes`.
+    static std::uint64_t BlockMask(const char* bytes) noexcept
+    {
         std::uint64_t mask = 0;
 #if defined(__SSE2__)
         for (std::size_t i = 0; i < kBlock; i += 16) {
@@ -134,12 +148,17 @@ private:
             }
         }
 #endif
-        mask_ = size < kBlock ? mask & ((std::uint64_t{1} << size) - 1) : mask;
+        return mask;
     }
 
     std::string_view text_;
+    // The block the last answer came from and its stops.
     std::size_t block_ = 0;
     std::uint64_t mask_ = 0;
+    // The blocks classified last: indexes from windowFirst_ on.
+    std::size_t windowFirst_ = 0;
+    std::size_t windowCount_ = 0;
+    std::uint64_t masks_[kWindow] = {};
 };
 
 // The length of the longest common prefix of `a` and `b`.
