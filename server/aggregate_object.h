@@ -22,7 +22,7 @@ public:
         }
         aggregate->contained_ = contained;
         contained->SetControllingUnknown(outer);
-        const HRESULT hr = aggregate->QueryInterface(IID_IUnknown, out);
+        const HRESULT hr = aggregate->InternalQueryFirstReference(IID_IUnknown, out);
         if (Failed(hr)) {
             delete aggregate;
         }

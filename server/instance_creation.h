@@ -1,7 +1,7 @@
 // Creation of property objects for a class object: plain, or contained in
 // an aggregate whose controlling object is the caller's. Written once for
 // every root: a class of either build provides ConstructionResult,
-// SetMarkerInterface, SetControllingUnknown, InternalQueryInterface and
+// SetMarkerInterface, SetControllingUnknown, InternalQueryFirstReference and
 // TakeModuleLock.
 #pragma once
 
@@ -69,7 +69,7 @@ HRESULT CreateInstanceOf(Property* object, const ClassIdentity& identity, IUnkno
     }
     // Final construction does nothing in this library, so the count goes
     // from 0 straight to the 1 of the reference the caller receives.
-    const HRESULT hr = object->InternalQueryInterface(iid, out);
+    const HRESULT hr = object->InternalQueryFirstReference(iid, out);
     if (Failed(hr)) {
         delete object;
     }

@@ -2,8 +2,11 @@
 #include "core/object/module_lock.h"
 #include "tests/support/test_properties.h"
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -59,6 +62,49 @@ TEST(ReferenceCountConcurrencyTest, ObjectsMadeAndDestroyedOnThreadsBalanceTheMo
             core::UnlockModule();
         }
     });
+    EXPECT_EQ(core::ModuleLockCount(), locks);
+}
+
+// Each thread writes its own slot before it releases its reference; the
+// destructor, run by whichever thread releases last, reads every slot.
+class SlottedProperty final : public TestProperty {
+public:
+    ~SlottedProperty() override
+    {
+        int written = 0;
+        for (const bool slot : slots) {
+            written += slot ? 1 : 0;
+        }
+        if (written == Threads) {
+            complete.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+
+    std::array<bool, Threads> slots{};
+    static inline std::atomic<int> complete{0};
+};
+
+TEST(ReferenceCountConcurrencyTest, LastReleaseOnAnyThreadFollowsEveryThreadsUse)
+{
+    const LONG locks = core::ModuleLockCount();
+    std::vector<SlottedProperty*> objects;
+    for (int i = 0; i < Rounds; ++i) {
+        auto* object = new (std::nothrow) SlottedProperty();
+        ASSERT_NE(object, nullptr);
+        for (int held = 0; held < Threads; ++held) {
+            object->AddRef();
+        }
+        objects.push_back(object);
+    }
+    std::atomic<int> nextSlot{0};
+    RunOnThreads([&] {
+        const auto slot = static_cast<std::size_t>(nextSlot.fetch_add(1));
+        for (SlottedProperty* object : objects) {
+            object->slots[slot] = true;
+            object->Release();
+        }
+    });
+    EXPECT_EQ(SlottedProperty::complete.load(), Rounds);
     EXPECT_EQ(core::ModuleLockCount(), locks);
 }
 

@@ -5,6 +5,7 @@
 //
 //     class Thing final : public ComObject<Thing, IThing, IOther> { ... };
 //     Thing* thing = new (std::nothrow) Thing();   // count 0
+//     thing->InternalQueryFirstReference(iid, &out);  // count 1, or destroy it
 //
 // QueryInterface answers IUnknown with the first interface of the list (the
 // object's identity, the same pointer for every request), then searches the
@@ -38,6 +39,7 @@
 #include <cstddef>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace corvane {
 
@@ -109,15 +111,30 @@ public:
             return E_POINTER;
         }
         *out = nullptr;
-        void* found = IsEqualIID(iid, IID_IUnknown) ? Identity() : Self()->FindInterfaceFirst(iid);
-        if (found == nullptr) {
-            found = FindListedInterface<Interfaces...>(this, iid);
-        }
+        void* found = FindOwnInterface(iid);
         if (found == nullptr) {
             return Self()->QueryInterfaceAfterList(iid, out);
         }
         // Counted as the interface counts: on the controlling object of an aggregate.
         Identity()->AddRef();
+        *out = found;
+        return S_OK;
+    }
+    // For the code that made the object (count 0, held by nobody else, not
+    // aggregated): hands out its first reference as the interface for `iid`.
+    // The count is stored, not incremented, since no other thread can reach
+    // the object before `*out` is published, and whatever publishes it
+    // orders this store before. An interface only QueryInterfaceAfterList
+    // knows is asked for as any other.
+    HRESULT InternalQueryFirstReference(REFIID iid, void** out) noexcept
+    {
+        void* found = out != nullptr ? FindOwnInterface(iid) : nullptr;
+        if (found == nullptr) {
+            return InternalQueryInterface(iid, out);
+        }
+        [[maybe_unused]] const auto guard = Self()->LockReferenceCount();
+        references_.store(1, std::memory_order_relaxed);
+        Self()->CountRaisedTo(1);
         *out = found;
         return S_OK;
     }
@@ -130,6 +147,19 @@ public:
     }
     ULONG InternalRelease() noexcept
     {
+        if constexpr (LastReleaseIsPlain()) {
+            // The caller holds a reference, so a count of 1 means it holds
+            // the only one: no other thread can AddRef or Release any more,
+            // and the object is destroyed without a read-modify-write. The
+            // acquire pairs with the acq_rel decrement of every other
+            // thread's last Release, so all their use of the object happens
+            // before its destruction.
+            if (references_.load(std::memory_order_acquire) == 1) {
+                Self()->CountLoweredTo(0);
+                Destroy(Self());
+                return 0;
+            }
+        }
         ULONG count = 0;
         {
             [[maybe_unused]] const auto guard = Self()->LockReferenceCount();
@@ -167,6 +197,24 @@ public:
 
 private:
     Derived* Self() noexcept { return static_cast<Derived*>(this); }
+
+    // The interface pointer for `iid` without AddRef: identity, the class's
+    // first hook, then the list; null when none of them answers it.
+    void* FindOwnInterface(REFIID iid) noexcept
+    {
+        void* found = IsEqualIID(iid, IID_IUnknown) ? Identity() : Self()->FindInterfaceFirst(iid);
+        return found != nullptr ? found : FindListedInterface<Interfaces...>(this, iid);
+    }
+
+    // The last Release may skip the decrement only for an object it destroys
+    // (an owned object's count must show a Release too many) and without a
+    // count lock (which may guard a way to the object that holds no
+    // reference).
+    static constexpr bool LastReleaseIsPlain() noexcept
+    {
+        return Derived::kReleaseDestroys &&
+               std::is_same_v<decltype(std::declval<Derived&>().LockReferenceCount()), detail::NoCountLock>;
+    }
 
     static void Destroy(Derived* self) noexcept
     {
