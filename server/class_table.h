@@ -5,6 +5,7 @@
 #pragma once
 
 #include "server/class_identity.h"
+#include "server/class_index.h"
 #include "server/instance_creation.h"
 
 #include <atomic>
@@ -77,6 +78,8 @@ constexpr bool FollowsCatalogueOrder(std::span<const ClassRow> rows, const Libra
 struct ModuleDefinition {
     const LibraryIdentity* library;
     std::span<const ClassRow> rows;
+    // The rows by CLSID.
+    const ClassIndex* index;
     // One slot per row: the cached class object (the module's reference).
     std::span<std::atomic<IUnknown*>> classObjects;
     // Version 2 registers the bare file name as every class's server path.
@@ -89,7 +92,11 @@ struct ModuleDefinition {
 // One cached-class-object slot per row of `Rows`.
 template <const auto& Rows> std::atomic<IUnknown*> ClassObjectSlots[std::size(Rows)];
 
-// The definition of a module serving `Rows`, with a class-object slot per row.
+// The CLSID index of `Rows`.
+template <const auto& Rows> inline constexpr ClassIndex kClassIndexOf = MakeClassIndex(Rows);
+
+// The definition of a module serving `Rows`, with its index and a
+// class-object slot per row.
 template <const auto& Rows>
 constexpr ModuleDefinition DefineModule(const LibraryIdentity& library, bool rewriteServerPath,
                                         bool shortModulePath = false) noexcept
@@ -97,6 +104,7 @@ constexpr ModuleDefinition DefineModule(const LibraryIdentity& library, bool rew
     return ModuleDefinition{
         .library = &library,
         .rows = Rows,
+        .index = &kClassIndexOf<Rows>,
         .classObjects = ClassObjectSlots<Rows>,
         .rewriteServerPath = rewriteServerPath,
         .shortModulePath = shortModulePath,

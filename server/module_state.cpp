@@ -5,83 +5,30 @@
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/loader.h>
 
-#include <array>
 #include <atomic>
-#include <cstdint>
 #include <mutex>
 
 namespace corvane::server {
 namespace {
 
-using corvane::detail::GuidSlot;
-
-// Rows found through a hash of their CLSID (open addressing, at most half
-// full), each slot with a copy of its row's CLSID, so that DllGetClassObject
-// meets its row at the first or second slot it reads; a table with more
-// rows is searched row by row.
-constexpr std::size_t kIndexedRows = 128;
-constexpr int kIndexBits = 8;
-constexpr std::size_t kIndexSlots = std::size_t{1} << kIndexBits;
-static_assert(kIndexSlots >= 2 * kIndexedRows);
-
-struct IndexSlot {
-    CLSID clsid;
-    // The row number + 1; 0 for an empty slot.
-    std::uint8_t row;
-};
-static_assert(kIndexedRows < 256, "a slot holds a row number + 1 in one byte");
-
 struct ModuleState {
     std::atomic<HMODULE> handle{nullptr};
-    const ModuleDefinition* definition = nullptr;
-    GUID libraryId{};
     std::mutex classObjectLock;
     std::atomic<const OLECHAR*> pathOverride{nullptr};
-    // Made at attach.
-    std::array<IndexSlot, kIndexSlots> byClsid{};
-    bool indexed = false;
 };
 
 ModuleState state;
 
-std::size_t NextSlot(std::size_t slot) noexcept
-{
-    return (slot + 1) % kIndexSlots;
-}
-
-const CLSID& RowClsid(std::size_t row) noexcept
-{
-    return state.definition->rows[row].identity->clsid;
-}
-
-// Process attach: the loader runs this when the module is loaded.
-__attribute__((constructor)) void AttachModule() noexcept
-{
-    state.definition = &ThisModule();
-    state.libraryId = state.definition->library->libid;
-    // The handle is looked up on first use (ModuleHandle): activation never
-    // needs it, and the lookup would take the loader's lock once more.
-    const std::size_t rows = state.definition->rows.size();
-    if (rows <= kIndexedRows) {
-        for (std::size_t row = 0; row < rows; ++row) {
-            std::size_t slot = GuidSlot<kIndexBits>(RowClsid(row));
-            while (state.byClsid[slot].row != 0) {
-                slot = NextSlot(slot);
-            }
-            state.byClsid[slot] = IndexSlot{RowClsid(row), static_cast<std::uint8_t>(row + 1)};
-        }
-        state.indexed = true;
-    }
-}
-
 // The row serving `clsid`, or the number of rows.
 std::size_t FindRow(REFCLSID clsid) noexcept
 {
-    const std::span<const ClassRow> rows = state.definition->rows;
-    if (state.indexed) {
-        for (std::size_t slot = GuidSlot<kIndexBits>(clsid); state.byClsid[slot].row != 0; slot = NextSlot(slot)) {
-            if (IsEqualCLSID(state.byClsid[slot].clsid, clsid)) {
-                return state.byClsid[slot].row - 1u;
+    const ModuleDefinition& module = ThisModule();
+    const std::span<const ClassRow> rows = module.rows;
+    if (const ClassIndex& index = *module.index; index.indexed) {
+        for (std::size_t slot = ClassIndex::FirstSlot(clsid); index.slots[slot].row != 0;
+             slot = ClassIndex::NextSlot(slot)) {
+            if (IsEqualCLSID(index.slots[slot].clsid, clsid)) {
+                return index.slots[slot].row - 1u;
             }
         }
         return rows.size();
@@ -96,7 +43,7 @@ std::size_t FindRow(REFCLSID clsid) noexcept
 // Process detach: the module gives up the class objects it cached.
 __attribute__((destructor)) void DetachModule() noexcept
 {
-    for (std::atomic<IUnknown*>& slot : state.definition->classObjects) {
+    for (std::atomic<IUnknown*>& slot : ThisModule().classObjects) {
         if (IUnknown* cached = slot.exchange(nullptr, std::memory_order_acq_rel)) {
             cached->Release();
         }
@@ -106,13 +53,14 @@ __attribute__((destructor)) void DetachModule() noexcept
 // The cached class object of a row, created on first request.
 HRESULT CachedClassObject(std::size_t row, IUnknown** out) noexcept
 {
-    std::atomic<IUnknown*>& slot = state.definition->classObjects[row];
+    const ModuleDefinition& module = ThisModule();
+    std::atomic<IUnknown*>& slot = module.classObjects[row];
     IUnknown* cached = slot.load(std::memory_order_acquire);
     if (!cached) {
         const std::lock_guard guard(state.classObjectLock);
         cached = slot.load(std::memory_order_acquire);
         if (!cached) {
-            CORVANE_RETURN_IF_FAILED(ClassObject::Create(state.definition->rows[row], &cached));
+            CORVANE_RETURN_IF_FAILED(ClassObject::Create(module.rows[row], &cached));
             slot.store(cached, std::memory_order_release);
         }
     }
@@ -134,7 +82,7 @@ HMODULE ModuleHandle() noexcept
 
 const GUID& ModuleLibraryId() noexcept
 {
-    return state.libraryId;
+    return ThisModule().library->libid;
 }
 
 DWORD ReadModulePath(OLECHAR (&buffer)[kModulePathCapacity]) noexcept
@@ -167,7 +115,7 @@ HRESULT GetModuleClassObject(REFCLSID clsid, REFIID iid, void** out) noexcept
     }
     *out = nullptr;
     const std::size_t row = FindRow(clsid);
-    if (row == state.definition->rows.size()) {
+    if (row == ThisModule().rows.size()) {
         return CLASS_E_CLASSNOTAVAILABLE;
     }
     IUnknown* classObject = nullptr;

@@ -1,6 +1,7 @@
 // The state of the loaded module: its handle, its class table with the
 // cached class objects, and the lock that serialises their first creation.
-// Created when the module is attached to the process, torn down at detach.
+// Constant or zero-initialised, so loading runs no code for it; the cached
+// class objects are given up at detach.
 #pragma once
 
 #include "server/class_table.h"
