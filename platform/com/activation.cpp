@@ -4,6 +4,7 @@
 // itself need no registry.
 #include "module_files.h"
 #include "registrar/registrar_class.h"
+#include "registry/key_value_query.h"
 #include "server_modules.h"
 
 #include <corvane/platform/com.h>
@@ -36,22 +37,23 @@ HRESULT RegisteredModule(REFCLSID clsid, std::string* name)
         return REGDB_E_CLASSNOTREG;
     }
     const std::u16string path = u"CLSID\\" + std::u16string(text) + u"\\InprocServer32";
-    corvane::RegKey key;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, key.Out()) != ERROR_SUCCESS) {
-        return REGDB_E_CLASSNOTREG;
-    }
     // One query for a value of the usual length; a longer one is read again
     // at its size. Either way the text ends with a terminator added here.
+    // Any failure to open the key or read the value means the same here.
     OLECHAR inlineText[kInlineValueChars + 1];
     std::u16string longText;
     OLECHAR* value = inlineText;
     DWORD size = kInlineValueChars * sizeof(OLECHAR);
     DWORD type = 0;
-    LONG read = RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    const auto query = [&] {
+        return corvane::registry::QueryKeyValue(HKEY_CLASSES_ROOT, path.c_str(), nullptr, &type,
+                                                reinterpret_cast<BYTE*>(value), &size);
+    };
+    LONG read = query();
     if (read == ERROR_MORE_DATA && (type == REG_SZ || type == REG_EXPAND_SZ)) {
         longText.resize(size / sizeof(OLECHAR) + 1);
         value = longText.data();
-        read = RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+        read = query();
     }
     if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
         return REGDB_E_CLASSNOTREG;

@@ -1,4 +1,5 @@
 // The Reg* functions over the store: handles, paths and access rights.
+#include "key_value_query.h"
 #include "registry_store.h"
 #include "registry_text.h"
 
@@ -254,6 +255,35 @@ bool TooLongValueName(LPCWSTR name) noexcept
     return NameOrDefault(name).size() > kMaxValueNameLength;
 }
 
+// RegQueryValueExW of `name` on `target`, once the arguments and the
+// handle's rights are checked.
+LONG QueryValue(const Key& target, LPCWSTR name, DWORD* type, BYTE* data, DWORD* size)
+{
+    const Value* value = target.FindValue(NameOrDefault(name));
+    if (!value) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    if (type) {
+        *type = value->type;
+    }
+    if (!size) {
+        return ERROR_SUCCESS;
+    }
+    const auto needed = static_cast<DWORD>(value->data.size());
+    const DWORD capacity = *size;
+    *size = needed;
+    if (!data) {
+        return ERROR_SUCCESS;
+    }
+    if (capacity < needed) {
+        return ERROR_MORE_DATA;
+    }
+    if (needed != 0) {
+        std::memcpy(data, value->data.data(), needed);
+    }
+    return ERROR_SUCCESS;
+}
+
 // The key that `key` + `subKey` name in `tree`, and its path.
 template <typename TreeT, typename KeyT>
 LONG LocateKey(TreeT& tree, HKEY key, LPCWSTR subKey, KeyPath* path, KeyT** found)
@@ -312,6 +342,20 @@ template <typename Check> LONG DeleteKeyAt(HKEY key, LPCWSTR subKey, Check&& all
 }
 
 } // namespace
+
+LONG QueryKeyValue(HKEY key, LPCWSTR subKey, LPCWSTR name, DWORD* type, BYTE* data, DWORD* size) noexcept
+{
+    // The arguments of the query are looked at once the key is found, as
+    // they would be after the open; the handle the open would make allows
+    // KEY_QUERY_VALUE.
+    return ReadKey(key, subKey, [&](const Key& target, const KeyPath&) -> LONG {
+        if ((data && !size) || TooLongValueName(name)) {
+            return ERROR_INVALID_PARAMETER;
+        }
+        return QueryValue(target, name, type, data, size);
+    });
+}
+
 } // namespace corvane::registry
 
 using namespace corvane::registry;
@@ -395,32 +439,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* /*reserved*/, DWORD* type, 
         return ERROR_INVALID_PARAMETER;
     }
     return ReadKey(key, nullptr, [&](const Key& target, const KeyPath& path) -> LONG {
-        if (!Allows(path, KEY_QUERY_VALUE)) {
-            return ERROR_ACCESS_DENIED;
-        }
-        const Value* value = target.FindValue(NameOrDefault(name));
-        if (!value) {
-            return ERROR_FILE_NOT_FOUND;
-        }
-        if (type) {
-            *type = value->type;
-        }
-        if (!size) {
-            return ERROR_SUCCESS;
-        }
-        const auto needed = static_cast<DWORD>(value->data.size());
-        const DWORD capacity = *size;
-        *size = needed;
-        if (!data) {
-            return ERROR_SUCCESS;
-        }
-        if (capacity < needed) {
-            return ERROR_MORE_DATA;
-        }
-        if (needed != 0) {
-            std::memcpy(data, value->data.data(), needed);
-        }
-        return ERROR_SUCCESS;
+        return Allows(path, KEY_QUERY_VALUE) ? QueryValue(target, name, type, data, size) : ERROR_ACCESS_DENIED;
     });
 }
 
