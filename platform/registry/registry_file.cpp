@@ -206,9 +206,11 @@ LONG ReadFileText(const std::string& path, FileBytes* text, FileSignature* signa
         return ERROR_CANTREAD;
     }
     *signature = SignatureOf(st);
-    // One read of the size the file has, and one more that finds its end; a
-    // file that grew meanwhile is read on to its end.
-    std::size_t room = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;
+    // One read of the size the file has, with a byte of room to spare: when
+    // it stops at that size short of the room, it met the file's end. A file
+    // that grew meanwhile, or a read that stopped early, is read on to the end.
+    const auto expected = static_cast<std::size_t>(st.st_size);
+    std::size_t room = st.st_size > 0 ? expected + 1 : 4096;
     char* data = text->Reserve(room, 0);
     std::size_t done = 0;
     for (;;) {
@@ -223,11 +225,11 @@ LONG ReadFileText(const std::string& path, FileBytes* text, FileSignature* signa
         if (n < 0) {
             return ERROR_CANTREAD;
         }
-        if (n == 0) {
+        done += static_cast<std::size_t>(n);
+        if (n == 0 || (done == expected && done < room)) {
             text->Resize(done);
             return ERROR_SUCCESS;
         }
-        done += static_cast<std::size_t>(n);
     }
 }
 
