@@ -67,10 +67,23 @@ public:
     // The first stop at or after `from`; the text's size when none is left.
     std::size_t Next(std::size_t from) noexcept
     {
-        // Mostly in the block the last call looked at.
+        // Mostly in the block the last call looked at or the one after it.
+        // Which of the two holds it varies from line to line, so the step to
+        // the next block is taken by selection rather than by a branch.
         const std::size_t offset = from - block_;
-        if (offset < kBlock && (mask_ >> offset) != 0) {
-            return from + static_cast<std::size_t>(std::countr_zero(mask_ >> offset));
+        if (offset < kBlock) {
+            const std::uint64_t here = mask_ >> offset;
+            const std::uint64_t after = masks_[index_ + 1];
+            if ((here | after) != 0) {
+                const bool stay = here != 0;
+                const std::size_t at = stay ? from + static_cast<std::size_t>(std::countr_zero(here))
+                                            : block_ + kBlock + static_cast<std::size_t>(std::countr_zero(after));
+                const std::size_t step = stay ? 0 : 1;
+                index_ += step;
+                block_ += step * kBlock;
+                mask_ = stay ? mask_ : after;
+                return at;
+            }
         }
         return NextBlock(from);
     }
@@ -88,28 +101,28 @@ private:
             return text_.size();
         }
         std::size_t block = from / kBlock;
-        std::uint64_t mask = MaskOf(block) & (~std::uint64_t{0} << (from % kBlock));
+        if (block - windowFirst_ >= windowCount_) {
+            Classify(block);
+        }
+        std::uint64_t mask = masks_[block - windowFirst_] & (~std::uint64_t{0} << (from % kBlock));
         while (mask == 0) {
             if (++block * kBlock >= text_.size()) {
                 return text_.size();
             }
-            mask = MaskOf(block);
+            if (block - windowFirst_ >= windowCount_) {
+                Classify(block);
+            }
+            mask = masks_[block - windowFirst_];
         }
+        index_ = block - windowFirst_;
         block_ = block * kBlock;
-        mask_ = MaskOf(block);
+        mask_ = masks_[index_];
         return block_ + static_cast<std::size_t>(std::countr_zero(mask));
     }
 
-    // The stops of the block with index `block`, classifying the window
-    // that starts there when it is not at hand.
-    std::uint64_t MaskOf(std::size_t block) noexcept
-    {
-        if (block - windowFirst_ >= windowCount_) {
-            Classify(block);
-        }
-        return masks_[block - windowFirst_];
-    }
-
+    // Classifies the window of blocks from index `first` on. The entries
+    // after its last block read as blocks without stops, so that a step
+    // past the window finds none and comes back here.
     void Classify(std::size_t first) noexcept
     {
         windowFirst_ = first;
@@ -125,6 +138,8 @@ private:
             std::memcpy(tail, text_.data() + end, text_.size() - end);
             masks_[windowCount_++] = BlockMask(tail) & ((std::uint64_t{1} << (text_.size() - end)) - 1);
         }
+        masks_[windowCount_] = 0;
+        masks_[windowCount_ + 1] = 0;
     }
 
     // One bit per stop of the 64 bytes at `bytes`.
@@ -152,13 +167,15 @@ private:
     }
 
     std::string_view text_;
-    // The block the last answer came from and its stops.
+    // The block the last answer came from, its stops and its index in the
+    // window; the block after it is the entry that follows.
     std::size_t block_ = 0;
     std::uint64_t mask_ = 0;
+    std::size_t index_ = 0;
     // The blocks classified last: indexes from windowFirst_ on.
     std::size_t windowFirst_ = 0;
     std::size_t windowCount_ = 0;
-    std::uint64_t masks_[kWindow] = {};
+    std::uint64_t masks_[kWindow + 2] = {};
 };
 
 // The length of the longest common prefix of `a` and `b`.
