@@ -101,6 +101,18 @@ void Key::Defer(Source* source, std::uint32_t section) noexcept
     last_ = section;
 }
 
+void Key::DeferRun(Source* source, std::uint32_t first, std::uint32_t last) noexcept
+{
+    source_ = source;
+    source->sections[last].next = kNoSection;
+    if (pending_ == kNoSection) {
+        pending_ = first;
+    } else {
+        source->sections[last_].next = first;
+    }
+    last_ = last;
+}
+
 void Key::ExpandPending() const
 {
     // The list is detached while it is read, so that the key's own lookups
@@ -216,18 +228,29 @@ Key* Key::PullChild(std::u16string_view childName) const
                     bool created = false;
                     child = &const_cast<Key*>(this)->ChildOf(scratch, &created);
                 }
+                // The sections that follow it in the list and the file naming
+                // the same child go with it, one run moved at once.
+                Descend(&section, cut);
+                std::uint32_t end = at;
+                while (source_->sections[end].next == end + 1 &&
+                       source_->sections[end + 1].path != source_->sections[end + 1].pathEnd &&
+                       SameNameAsBefore(source_->sections[end + 1], end + 1, end)) {
+                    ++end;
+                    Descend(&source_->sections[end], cut);
+                }
+                const std::uint32_t after = source_->sections[end].next;
                 // Moved from this key's list to the child's.
                 if (before == kNoSection) {
-                    pending_ = next;
+                    pending_ = after;
                 } else {
-                    source_->sections[before].next = next;
+                    source_->sections[before].next = after;
                 }
-                if (last_ == at) {
+                if (last_ == end) {
                     last_ = before;
                 }
-                Descend(&section, cut);
-                child->Defer(source_, at);
-                at = next;
+                child->DeferRun(source_, at, end);
+                previousAt = end;
+                at = after;
                 continue;
             }
         }

@@ -121,6 +121,9 @@ struct Key {
 
     // Adds a section of `source` to those the key reads on first use.
     void Defer(Source* source, std::uint32_t section) noexcept;
+    // The same for the sections from `first` to `last`, which the list
+    // already links one to the next.
+    void DeferRun(Source* source, std::uint32_t first, std::uint32_t last) noexcept;
 
 private:
     // Undoing a batch touches only keys its changes already read, and must
