@@ -4,9 +4,10 @@
 
 #include <corvane/platform/com.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 namespace corvane::detail {
@@ -17,6 +18,32 @@ bool IsRegularFile(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The name the loader gave the object whose segments hold `address`, or
+// null. The same name dladdr answers, found without its search of the
+// object's symbols for the nearest one.
+const char* LoadedFileHolding(const void* address)
+{
+    struct Search {
+        std::uintptr_t address;
+        const char* file;
+    } search{reinterpret_cast<std::uintptr_t>(address), nullptr};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* wanted = static_cast<Search*>(data);
+            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+                if (segment.p_type == PT_LOAD && wanted->address - start < segment.p_memsz) {
+                    wanted->file = info->dlpi_name;
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &search);
+    return search.file;
 }
 
 std::string FolderOf(const std::string& path)
@@ -30,11 +57,11 @@ std::string FolderOf(const std::string& path)
 const std::string& PlatformLibraryPath()
 {
     static const std::string path = [] {
-        Dl_info info{};
-        if (::dladdr(reinterpret_cast<void*>(&CoCreateInstance), &info) == 0 || !info.dli_fname) {
+        const char* file = LoadedFileHolding(reinterpret_cast<const void*>(&CoCreateInstance));
+        if (!file) {
             return std::string();
         }
-        std::string name = info.dli_fname;
+        std::string name = file;
         if (!name.empty() && name[0] != '/') {
             if (char* absolute = ::realpath(name.c_str(), nullptr)) {
                 name = absolute;
