@@ -24,10 +24,9 @@ std::uint64_t* MapCounter(int fd, bool writable) noexcept
     if (st.st_size < kCounterSize && (!writable || ::ftruncate(fd, kCounterSize) != 0)) {
         return nullptr;
     }
-    // Populated at once: every user reads the word right away, and a fault
-    // on the first load would cost more than the mapping itself.
-    void* page =
-        ::mmap(nullptr, kCounterSize, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED | MAP_POPULATE, fd, 0);
+    // Not populated: the first load's fault costs less than populating,
+    // which drains the page lists of the CPU as well.
+    void* page = ::mmap(nullptr, kCounterSize, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, fd, 0);
     return page == MAP_FAILED ? nullptr : static_cast<std::uint64_t*>(page);
 }
 
