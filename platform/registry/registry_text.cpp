@@ -183,6 +183,16 @@ std::size_t CommonPrefix(std::string_view a, std::string_view b) noexcept
 {
     const std::size_t size = std::min(a.size(), b.size());
     std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= size; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + i));
+        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+        if (same != 0xFFFF) {
+            return i + static_cast<std::size_t>(std::countr_zero(~same));
+        }
+    }
+#endif
     for (; std::endian::native == std::endian::little && i + 8 <= size; i += 8) {
         std::uint64_t x = 0;
         std::uint64_t y = 0;
