@@ -14,6 +14,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Wider vectors where the compiler can target them for one function and
+// the processor says it has them.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define CORVANE_REGISTRY_AVX2 1
+#endif
 
 namespace corvane::registry {
 
@@ -128,9 +134,7 @@ private:
         windowFirst_ = first;
         const std::size_t start = first * kBlock;
         windowCount_ = std::min(kWindow, (text_.size() - start) / kBlock);
-        for (std::size_t i = 0; i < windowCount_; ++i) {
-            masks_[i] = BlockMask(text_.data() + start + i * kBlock);
-        }
+        BlockMasks(text_.data() + start, windowCount_, masks_);
         const std::size_t end = start + windowCount_ * kBlock;
         if (windowCount_ < kWindow && end < text_.size()) {
             // The text's last, partial block: none past the end.
@@ -141,6 +145,43 @@ private:
         masks_[windowCount_] = 0;
         masks_[windowCount_ + 1] = 0;
     }
+
+    // The masks of `blocks` whole blocks from `bytes` on, with the widest
+    // vectors the processor has.
+    static void BlockMasks(const char* bytes, std::size_t blocks, std::uint64_t* masks) noexcept
+    {
+#if defined(CORVANE_REGISTRY_AVX2)
+        static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+        if (avx2) {
+            BlockMasksAvx2(bytes, blocks, masks);
+            return;
+        }
+#endif
+        for (std::size_t i = 0; i < blocks; ++i) {
+            masks[i] = BlockMask(bytes + i * kBlock);
+        }
+    }
+
+#if defined(CORVANE_REGISTRY_AVX2)
+    // The stops of 32 bytes, as BlockMask finds them.
+    [[gnu::target("avx2")]] static std::uint32_t HalfMaskAvx2(const char* bytes) noexcept
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+        const __m256i stop = _mm256_or_si256(
+            _mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), v),
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\'))));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(stop));
+    }
+
+    [[gnu::target("avx2")]] static void BlockMasksAvx2(const char* bytes, std::size_t blocks,
+                                                       std::uint64_t* masks) noexcept
+    {
+        for (std::size_t i = 0; i < blocks; ++i) {
+            const char* block = bytes + i * kBlock;
+            masks[i] = HalfMaskAvx2(block) | std::uint64_t{HalfMaskAvx2(block + 32)} << 32;
+        }
+    }
+#endif
 
     // One bit per stop of the 64 bytes at `bytes`.
     static std::uint64_t BlockMask(const char* bytes) noexcept
