@@ -1,4 +1,5 @@
 #include <corvane/platform/alloc.h>
+#include <corvane/platform/split_count.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -9,8 +10,18 @@ namespace {
 std::atomic<std::uint32_t> g_failCountdown{0};
 std::atomic<bool> g_failSticky{false};
 std::atomic<bool> g_failing{false};
-std::atomic<std::uint64_t> g_allocations{0};
-std::atomic<std::int64_t> g_live{0};
+
+// Counted without a read-modify-write per allocation; read at quiet moments.
+// Never destroyed: allocations go on while the process exits.
+union LastingCount {
+    constexpr LastingCount() noexcept : count() {}
+    LastingCount(const LastingCount&) = delete;
+    LastingCount& operator=(const LastingCount&) = delete;
+    ~LastingCount() {}
+    corvane::SplitCount count;
+};
+constinit LastingCount g_allocations;
+constinit LastingCount g_live;
 
 bool ShouldFail() noexcept
 {
@@ -41,8 +52,8 @@ void* CorvaneAlloc(std::size_t size)
     }
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-        g_live.fetch_add(1, std::memory_order_relaxed);
+        g_allocations.count.Add(1);
+        g_live.count.Add(1);
     }
     return block;
 }
@@ -57,7 +68,7 @@ void* CorvaneRealloc(void* block, std::size_t size)
     }
     void* grown = std::realloc(block, size == 0 ? 1 : size);
     if (grown) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
+        g_allocations.count.Add(1);
     }
     return grown;
 }
@@ -65,7 +76,7 @@ void* CorvaneRealloc(void* block, std::size_t size)
 void CorvaneFree(void* block)
 {
     if (block) {
-        g_live.fetch_sub(1, std::memory_order_relaxed);
+        g_live.count.Add(-1);
         std::free(block);
     }
 }
@@ -79,10 +90,10 @@ void CorvaneFailAllocationAfter(std::uint32_t n, BOOL sticky)
 
 std::uint64_t CorvaneAllocationCount()
 {
-    return g_allocations.load(std::memory_order_relaxed);
+    return static_cast<std::uint64_t>(g_allocations.count.Total());
 }
 
 std::int64_t CorvaneLiveAllocations()
 {
-    return g_live.load(std::memory_order_relaxed);
+    return g_live.count.Total();
 }

@@ -14,7 +14,8 @@ CORVANE_API void CorvaneFree(void* block);
 // and so does every one after it while `sticky` is true. n = 0 switches
 // injection off. Counting is process-wide.
 CORVANE_API void CorvaneFailAllocationAfter(std::uint32_t n, BOOL sticky);
-// Allocations made since the process started (a test measures a span by difference).
+// Allocations made since the process started (a test measures a span by
+// difference). Both counts are exact when no other thread is allocating.
 CORVANE_API std::uint64_t CorvaneAllocationCount();
 // Blocks currently allocated and not yet freed.
 CORVANE_API std::int64_t CorvaneLiveAllocations();
