@@ -9,21 +9,28 @@
 #include "core/text/duration_text.h"
 #include "properties/catalogue_row.h"
 
+#include <cstddef>
 #include <type_traits>
 
 namespace corvane::properties {
 
-template <typename Base, const CatalogueRow& Row> class CatalogueClass : public Base {
-public:
-    // The row, for the class table's compile-time check against the identity.
-    static constexpr const CatalogueRow& kCatalogueRow = Row;
-
-    CatalogueClass() noexcept { FillRecord(Row); }
+// The record of a catalogue class, filled from its row by a class of its
+// base alone: while the record is filled the object is of this type, whose
+// vtable every catalogue class of the base shares. CatalogueClass then runs
+// nothing of its own before the class derived from it takes over, so it
+// needs no vtable of its own: each vtable is relocated, and its pages
+// written, at every load of the module.
+template <typename Base> class CatalogueRecord : public Base {
+protected:
+    template <std::size_t Length> CatalogueRecord(const CatalogueRow& row, const StaticBstr<Length>& keyName) noexcept
+    {
+        this->SetKeyName(keyName);
+        FillRecord(row);
+    }
 
 private:
     void FillRecord(const CatalogueRow& row) noexcept
     {
-        this->SetKeyName(kKeyNameOf<Row>);
         this->Value.Clear();
         this->NoteConstructionFailure(MakeDefaultValue(row, this->Value.ptr()));
         this->Status.bVal = row.status;
@@ -48,6 +55,14 @@ private:
             this->NoteConstructionFailure(this->AddChoiceById(choice.textId, value));
         }
     }
+};
+
+template <typename Base, const CatalogueRow& Row> class CatalogueClass : public CatalogueRecord<Base> {
+public:
+    // The row, for the class table's compile-time check against the identity.
+    static constexpr const CatalogueRow& kCatalogueRow = Row;
+
+    CatalogueClass() noexcept : CatalogueRecord<Base>(Row, kKeyNameOf<Row>) {}
 };
 
 } // namespace corvane::properties
