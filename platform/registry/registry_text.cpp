@@ -458,15 +458,18 @@ private:
     // at the same depths, checked already, so the walk starts after them.
     bool Section()
     {
-        const std::size_t open = pos_;
-        const std::size_t path = open + 1;
-        const std::size_t common =
-            CommonPrefix(text_.substr(path, std::min(previousPath_.size(), text_.size() - path)), previousPath_);
+        const std::size_t path = pos_ + 1;
+        const std::size_t common = CommonPrefix(
+            std::string_view(text_.data() + path, std::min(previousPath_.size(), text_.size() - path)), previousPath_);
+        if (ends_.empty()) {
+            // Room for a name's end at every depth a plain header reaches.
+            ends_.resize(kMaxKeyDepth + 1);
+        }
         std::size_t depth = 0;
-        while (depth < ends_.size() && ends_[depth] < common) {
+        while (depth < endCount_ && ends_[depth] < common) {
             ++depth;
         }
-        ends_.resize(depth);
+        endCount_ = depth;
         std::size_t shared = depth;
         int root = depth > 0 ? previousRoot_ : -1;
         std::size_t below = depth > 0 ? path + ends_[0] + 1 : 0;
@@ -479,7 +482,7 @@ private:
                 (offset == previousPath_.size() || previousPath_[offset] == '\\')) {
                 ++shared;
             }
-            ends_.push_back(offset);
+            ends_[endCount_++] = offset;
         };
         std::size_t at = stops_.Next(start);
         for (; at < text_.size() && text_[at] == '\\'; at = stops_.Next(at + 1)) {
@@ -495,7 +498,7 @@ private:
             return WholeSection();
         }
         endName(at - 1);
-        previousPath_ = text_.substr(path, at - 1 - path);
+        previousPath_ = std::string_view(text_.data() + path, at - 1 - path);
         return AddSection(root, depth == 0 ? at - 1 : below, at - 1, at + 1, shared);
     }
 
@@ -504,10 +507,11 @@ private:
     // begin are noted on the way.
     bool PlainName(std::size_t start, std::size_t end, std::size_t depth, int* root, std::size_t* below)
     {
-        const std::string_view name = text_.substr(start, end - start);
         if (depth > 0) {
-            return !name.empty() && name.size() <= kMaxKeyNameLength && depth <= kMaxKeyDepth;
+            // Not empty and not longer than the limit, in one test.
+            return end - start - 1 < kMaxKeyNameLength && depth <= kMaxKeyDepth;
         }
+        const std::string_view name(text_.data() + start, end - start);
         // Sections mostly name the root the one before named.
         *root = name == previousRootName_ ? previousRoot_ : PlainRoot(name);
         if (*root < 0) {
@@ -854,8 +858,9 @@ private:
     std::string_view previousPath_; // the previous header's names when it was plain
     Key* current_ = nullptr;
     // Where each name of the previous header ends, from its path's start,
-    // when it was plain.
+    // when it was plain: the first endCount_ entries.
     std::vector<std::size_t> ends_;
+    std::size_t endCount_ = 0;
     // Buffers reused from line to line.
     std::vector<std::size_t> marks_;
     std::u16string name_;
