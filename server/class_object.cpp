@@ -10,9 +10,14 @@ HRESULT ClassObject::Create(const ClassRow& row, IUnknown** out) noexcept
     if (!object) {
         return E_OUTOFMEMORY;
     }
-    object->AddRef();
+    object->InternalAddRef();
     *out = object->Identity();
     return S_OK;
+}
+
+void ClassObject::Discard(IUnknown* cached) noexcept
+{
+    static_cast<ClassObject*>(static_cast<IClassFactory*>(cached))->InternalRelease();
 }
 
 HRESULT ClassObject::CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept

@@ -1,6 +1,7 @@
 // The class object of one class: IClassFactory over the class's create
-// function. The module caches one per class; only the references clients
-// hold keep the module loaded.
+// function. The module caches one per class, with the one reference of the
+// object's own count, until the module is unloaded; only the references
+// clients hold keep the module loaded.
 #pragma once
 
 #include "core/object/module_lock.h"
@@ -15,6 +16,25 @@ public:
     // A new class object for `row`, returned through `*out` with the one
     // reference the module's cache holds.
     static HRESULT Create(const ClassRow& row, IUnknown** out) noexcept;
+    // Gives up the cache's reference of a class object made by Create.
+    static void Discard(IUnknown* cached) noexcept;
+
+    // A client reference locks the module while any is taken, and counts
+    // without a read-modify-write: the object lives on in the cache
+    // whatever the clients do, so no release needs to know whether it was
+    // the last. The answers are the count of a client's only reference, as
+    // nobody learns the true count without stopping every thread (they are
+    // for diagnostics only).
+    ULONG AddRef() noexcept override
+    {
+        clients_.Take();
+        return 2;
+    }
+    ULONG Release() noexcept override
+    {
+        clients_.Give();
+        return 1;
+    }
 
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept override;
     HRESULT LockServer(BOOL lock) noexcept override;
@@ -25,25 +45,8 @@ private:
     explicit ClassObject(const ClassRow& row) noexcept : row_(row) {}
     ~ClassObject() = default;
 
-    // The module lock follows the 1 <-> 2 boundary of the count without a
-    // lock of its own: every reference a client holds was counted past 1
-    // before it was handed out, so the lock can fall short only while a
-    // DllGetClassObject of the cached reference is still in flight, while
-    // its caller keeps the module loaded anyway.
-    void CountRaisedTo(ULONG count) noexcept
-    {
-        if (count == 2) {
-            core::LockModule();
-        }
-    }
-    void CountLoweredTo(ULONG count) noexcept
-    {
-        if (count == 1) {
-            core::UnlockModule();
-        }
-    }
-
     const ClassRow& row_;
+    core::ModuleHold clients_;
 };
 
 } // namespace corvane::server

@@ -45,7 +45,7 @@ __attribute__((destructor)) void DetachModule() noexcept
 {
     for (std::atomic<IUnknown*>& slot : ThisModule().classObjects) {
         if (IUnknown* cached = slot.exchange(nullptr, std::memory_order_acq_rel)) {
-            cached->Release();
+            ClassObject::Discard(cached);
         }
     }
 }

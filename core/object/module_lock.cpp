@@ -1,27 +1,48 @@
 #include "core/object/module_lock.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace corvane::core {
+
+constinit SplitCount g_moduleLocks;
+
 namespace {
 
-std::atomic<LONG> lockCount{0};
+// The module's holds; taken before the split counts' own lock.
+constinit std::mutex holdsLock;
+constinit ModuleHold* holds = nullptr;
 
 } // namespace
 
-void LockModule() noexcept
+ModuleHold::ModuleHold() noexcept
 {
-    lockCount.fetch_add(1, std::memory_order_relaxed);
+    const std::lock_guard guard(holdsLock);
+    next_ = holds;
+    holds = this;
 }
 
-void UnlockModule() noexcept
+ModuleHold::~ModuleHold()
 {
-    lockCount.fetch_sub(1, std::memory_order_acq_rel);
+    const std::lock_guard guard(holdsLock);
+    ModuleHold** link = &holds;
+    while (*link != this) {
+        link = &(*link)->next_;
+    }
+    *link = next_;
 }
 
 LONG ModuleLockCount() noexcept
 {
-    return lockCount.load(std::memory_order_acquire);
+    const std::lock_guard guard(holdsLock);
+    // Every count read in one freeze, so the answer is one moment's.
+    const CountFreeze freeze;
+    std::int64_t count = g_moduleLocks.Total();
+    for (const ModuleHold* hold = holds; hold; hold = hold->next_) {
+        if (hold->references_.Total() > 0) {
+            ++count;
+        }
+    }
+    return static_cast<LONG>(count);
 }
 
 } // namespace corvane::core

@@ -1,15 +1,27 @@
-// The module's lock count: live objects plus client locks. The module may
-// be unloaded only while it is 0. Each module build has its own count.
+// The module's lock count: live objects, client locks, and one for each
+// class object that clients hold. The module may be unloaded only while it
+// is 0. Each module build has its own count.
 #pragma once
 
+#include <corvane/platform/split_count.h>
 #include <corvane/platform/types.h>
 
 #include <utility>
 
 namespace corvane::core {
 
-void LockModule() noexcept;
-void UnlockModule() noexcept;
+// Live objects and client locks, changed without a read-modify-write.
+extern constinit SplitCount g_moduleLocks;
+
+inline void LockModule() noexcept
+{
+    g_moduleLocks.Add(1);
+}
+inline void UnlockModule() noexcept
+{
+    g_moduleLocks.Add(-1);
+}
+// Exact while other threads lock and unlock: it stops them a moment.
 LONG ModuleLockCount() noexcept;
 
 // One reason for the module to stay loaded, from construction to
@@ -31,6 +43,27 @@ public:
 
 private:
     bool held_ = true;
+};
+
+// References that lock the module once while any of them is taken (a
+// class object's client references), counted without a read-modify-write.
+// It joins the module's list of holds for its lifetime.
+class ModuleHold {
+public:
+    ModuleHold() noexcept;
+    ModuleHold(const ModuleHold&) = delete;
+    ModuleHold& operator=(const ModuleHold&) = delete;
+    ~ModuleHold();
+
+    void Take() noexcept { references_.Add(1); }
+    void Give() noexcept { references_.Add(-1); }
+
+private:
+    friend LONG ModuleLockCount() noexcept;
+
+    SplitCount references_;
+    // The module's list (guarded by its lock).
+    ModuleHold* next_ = nullptr;
 };
 
 } // namespace corvane::core

@@ -6,6 +6,7 @@
 
 #include <corvane/platform/com.h>
 #include <corvane/platform/hresult.h>
+#include <corvane/platform/split_count.h>
 
 #include <algorithm>
 #include <array>
@@ -33,8 +34,8 @@ struct Server {
     void* handle = nullptr;
     DllGetClassObjectFn getClassObject = nullptr;
     DllCanUnloadNowFn canUnloadNow = nullptr;
-    // Activations and unload checks in flight.
-    std::atomic<int> busy{0};
+    // Activations and unload checks in flight; exact only in a freeze.
+    SplitCount busy;
     // Set by every activation, taken by every unload check.
     std::atomic<bool> activated{false};
     // The module agreed at every check since `agreedAt` with no activation
@@ -274,15 +275,17 @@ ThreadMemo* ThisThreadsMemo() noexcept
 // Marks a server busy for one activation.
 Server* Use(Server* server) noexcept
 {
-    server->busy.fetch_add(1, std::memory_order_seq_cst);
     // Objects may be made and released through it before the next check.
+    // Stored before the mark, so that an unload check that sees the mark's
+    // Add over sees this too.
     server->activated.store(true, std::memory_order_relaxed);
+    server->busy.Add(1);
     return server;
 }
 
 void Unuse(Server* server) noexcept
 {
-    server->busy.fetch_sub(1, std::memory_order_release);
+    server->busy.Add(-1);
 }
 
 // Whether `memo` still holds.
@@ -305,8 +308,11 @@ Server* UseRemembered(REFCLSID clsid) noexcept
         return nullptr;
     }
     Server* server = Use(entry.server);
-    // An unload makes the generation new before it looks at `busy`: either
-    // it sees this activation, or this sees the new generation.
+    // An unload makes the generation new before the freeze in which it
+    // reads `busy` and `activated`. The freeze's barrier comes between the
+    // two on this thread too (the compiler keeps them in order), so either
+    // the unload sees this activation, or this sees the new generation.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     if (g_generation.load(std::memory_order_seq_cst) != memo->generation) {
         Unuse(server);
         return nullptr;
@@ -439,8 +445,11 @@ void* Retire(Server* server) noexcept
     // finished, since the caller took `activated` may have left an object
     // the module's answer did not know of: the next check asks again.
     g_generation.fetch_add(1, std::memory_order_seq_cst);
-    if (server->busy.load(std::memory_order_seq_cst) != 1 || server->activated.load(std::memory_order_acquire)) {
-        return nullptr;
+    {
+        const CountFreeze freeze;
+        if (server->busy.Total() != 1 || server->activated.load(std::memory_order_acquire)) {
+            return nullptr;
+        }
     }
     Cache().Forget(server);
     return std::exchange(server->handle, nullptr);
@@ -475,9 +484,10 @@ void FreeUnusedServers(DWORD delayMs) noexcept
         std::lock_guard guard(g_mutex);
         try {
             for (const auto& server : Servers()) {
-                if (server->handle && server->canUnloadNow && server->busy.load(std::memory_order_acquire) == 0) {
+                // Not exact: a server found idle is checked again before it is unloaded.
+                if (server->handle && server->canUnloadNow && server->busy.Total() == 0) {
                     candidates.push_back(server.get());
-                    server->busy.fetch_add(1, std::memory_order_relaxed);
+                    server->busy.Add(1);
                 }
             }
         } catch (const std::bad_alloc&) {
