@@ -587,8 +587,10 @@ private:
 
     // Notes the checked header's section under `root`: its names below the
     // root from `below` to `pathEnd`, its body from `body` on, and how many
-    // of its names the header before has too.
-    bool AddSection(int root, std::size_t below, std::size_t pathEnd, std::size_t body, std::size_t shared)
+    // of its names the header before has too. Part of every header's fast
+    // path, so made there rather than called.
+    [[gnu::always_inline]] bool AddSection(int root, std::size_t below, std::size_t pathEnd, std::size_t body,
+                                           std::size_t shared)
     {
         pos_ = body;
         EndSection(lineStart_);

@@ -89,18 +89,6 @@ Key& Key::operator=(Key&& other) noexcept
     return *this;
 }
 
-void Key::Defer(Source* source, std::uint32_t section) noexcept
-{
-    source_ = source;
-    source->sections[section].next = kNoSection;
-    if (pending_ == kNoSection) {
-        pending_ = section;
-    } else {
-        source->sections[last_].next = section;
-    }
-    last_ = section;
-}
-
 void Key::DeferRun(Source* source, std::uint32_t first, std::uint32_t last) noexcept
 {
     source_ = source;

@@ -161,6 +161,19 @@ private:
     mutable bool cursorValid_ = false;
 };
 
+// Called for each section of a file as it loads.
+inline void Key::Defer(Source* source, std::uint32_t section) noexcept
+{
+    source_ = source;
+    source->sections[section].next = kNoSection;
+    if (pending_ == kNoSection) {
+        pending_ = section;
+    } else {
+        source->sections[last_].next = section;
+    }
+    last_ = section;
+}
+
 // The predefined roots the store keeps, by their handle bits and file names.
 struct RootInfo {
     std::int32_t bits;
