@@ -1,7 +1,7 @@
 // The aggregate wrapper: holds the reference count and the non-delegating
 // unknown of an aggregated property object, whose own IUnknown calls go to
-// the controlling object. One wrapper type per class, so that it holds the
-// object with the type of its own root.
+// the controlling object. One wrapper type per type held: the root of a
+// version-2 class (AggregatedAs), another class as itself.
 #pragma once
 
 #include <corvane/platform/com_object.h>

@@ -47,6 +47,22 @@ template <typename T> core::PropertyObject* ConstructProperty() noexcept
     return NewProperty<T>();
 }
 
+// The type under which an aggregate holds an object of class T: the root,
+// for a version-2 class, which inherits from it unchanged every member the
+// aggregate calls (and destroys through its virtual destructor); so all of
+// them share one wrapper type, with one vtable and one type record, where
+// a wrapper per class would add its own to every load of the module.
+template <typename T>
+using AggregatedAs = std::conditional_t<std::is_base_of_v<core::PropertyObject, T>, core::PropertyObject, T>;
+
+template <typename T> constexpr bool AggregatesAsItself() noexcept
+{
+    using Held = AggregatedAs<T>;
+    return std::is_same_v<decltype(&T::InternalQueryInterface), decltype(&Held::InternalQueryInterface)> &&
+           std::is_same_v<decltype(&T::SetControllingUnknown), decltype(&Held::SetControllingUnknown)> &&
+           std::is_same_v<decltype(&T::TakeModuleLock), decltype(&Held::TakeModuleLock)>;
+}
+
 // Makes the new `object` (count 0, owned from now on; null when its
 // allocation failed) an instance of the class `identity` names: a plain one
 // answering `iid` when `outer` is null, else an aggregated one (`iid` is then
@@ -65,7 +81,8 @@ HRESULT CreateInstanceOf(Property* object, const ClassIdentity& identity, IUnkno
     }
     object->SetMarkerInterface(identity.iid);
     if (outer) {
-        return AggregateObject<Property>::Create(object, outer, out);
+        static_assert(AggregatesAsItself<Property>(), "the class declares a member that its aggregate would miss");
+        return AggregateObject<AggregatedAs<Property>>::Create(object, outer, out);
     }
     // Final construction does nothing in this library, so the count goes
     // from 0 straight to the 1 of the reference the caller receives.
