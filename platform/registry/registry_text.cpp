@@ -73,13 +73,16 @@ public:
     // The first stop at or after `from`; the text's size when none is left.
     std::size_t Next(std::size_t from) noexcept
     {
-        // Mostly in the block the last call looked at or the one after it.
-        // Which of the two holds it varies from line to line, so the step to
-        // the next block is taken by selection rather than by a branch.
+        // Mostly in the block the last call looked at or the one after it,
+        // from a byte of either. Which of the two holds it varies from line
+        // to line, so the step to the next block is taken by selection
+        // rather than by a branch.
         const std::size_t offset = from - block_;
-        if (offset < kBlock) {
-            const std::uint64_t here = mask_ >> offset;
-            const std::uint64_t after = masks_[index_ + 1];
+        if (offset < 2 * kBlock) {
+            const std::size_t shift = offset % kBlock;
+            const bool past = offset >= kBlock;
+            const std::uint64_t here = past ? 0 : mask_ >> shift;
+            const std::uint64_t after = masks_[index_ + 1] & (past ? ~std::uint64_t{0} << shift : ~std::uint64_t{0});
             if ((here | after) != 0) {
                 const bool stay = here != 0;
                 const std::size_t at = stay ? from + static_cast<std::size_t>(std::countr_zero(here))
@@ -87,7 +90,7 @@ public:
                 const std::size_t step = stay ? 0 : 1;
                 index_ += step;
                 block_ += step * kBlock;
-                mask_ = stay ? mask_ : after;
+                mask_ = stay ? mask_ : masks_[index_];
                 return at;
             }
         }
