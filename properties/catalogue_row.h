@@ -2,6 +2,8 @@
 // the record. Fields a class does not use keep the defaults given here.
 #pragma once
 
+#include "core/text/value_text.h"
+
 #include <corvane/platform/bstr.h>
 #include <corvane/platform/oleauto.h>
 
@@ -48,10 +50,30 @@ inline constexpr StaticBstr<std::char_traits<OLECHAR>::length(Row.keyName)> kKey
 
 // Writes `number` into `out` as a value of type `type` (an integer type or
 // VT_BOOL); the previous content is not cleared.
-void SetNumberValue(VARIANT* out, VARTYPE type, ULONG number) noexcept;
+inline void SetNumberValue(VARIANT* out, VARTYPE type, ULONG number) noexcept
+{
+    out->vt = type;
+    out->llVal = 0;
+    if (type == VT_BOOL) {
+        out->boolVal = static_cast<VARIANT_BOOL>(number);
+    } else {
+        core::StoreIntegerData(type, number, out);
+    }
+}
+
+// The default text of a VT_BSTR row into `out`, as MakeDefaultValue.
+HRESULT MakeDefaultText(const CatalogueRow& row, VARIANT* out) noexcept;
 
 // The row's default value into `out` (VT_EMPTY on entry): S_OK, or
-// E_OUTOFMEMORY when the text could not be copied.
-HRESULT MakeDefaultValue(const CatalogueRow& row, VARIANT* out) noexcept;
+// E_OUTOFMEMORY when the text could not be copied. Inline, so that a number
+// default is stored without a call.
+inline HRESULT MakeDefaultValue(const CatalogueRow& row, VARIANT* out) noexcept
+{
+    if (row.valueType != VT_BSTR) {
+        SetNumberValue(out, row.valueType, row.defaultNumber);
+        return S_OK;
+    }
+    return MakeDefaultText(row, out);
+}
 
 } // namespace corvane::properties

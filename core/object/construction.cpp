@@ -4,19 +4,12 @@
 
 namespace corvane::core {
 
-PropertyObject::PropertyObject() noexcept
-{
-    // The key name starts as VT_BSTR with a null text and the help file as
-    // the constant default. The host note stays null (read as the empty
-    // text) and the choice arrays are made with the first choice: nothing
-    // can see them before.
-    Status.vt = VT_UI1;
-    Status.bVal = StatusRejected;
-}
-
 PropertyObject::~PropertyObject()
 {
-    DetachHostObject();
+    // Registered only with a host object.
+    if (HostObject) {
+        DetachHostObject();
+    }
     // A host that never called Terminate would otherwise keep a reference
     // from a destroyed object forever.
     Site.Reset();
@@ -34,13 +27,6 @@ void PropertyObject::SetKeyName(const OLECHAR* name) noexcept
     }
     KeyName.Clear();
     PutText(std::move(text), &KeyName);
-}
-
-void PropertyObject::NoteConstructionFailure(HRESULT hr) noexcept
-{
-    if (Failed(hr) && Succeeded(ConstructionResult_)) {
-        ConstructionResult_ = hr;
-    }
 }
 
 } // namespace corvane::core

@@ -93,7 +93,16 @@ public:
     static HRESULT AcceptEveryValue(const VARIANT* value, LONG* status) noexcept;
 
 protected:
-    PropertyObject() noexcept;
+    // The key name starts as VT_BSTR with a null text and the help file as
+    // the constant default. The host note stays null (read as the empty
+    // text) and the choice arrays are made with the first choice: nothing
+    // can see them before. Inline, so that a class constructor's writes to
+    // the record see these values and skip what they make needless.
+    PropertyObject() noexcept
+    {
+        Status.vt = VT_UI1;
+        Status.bVal = StatusRejected;
+    }
 
     // The class's marker interface for `iid`, as the pointer to hand out
     // without AddRef, or null. The default answers the marker IID with the
@@ -126,8 +135,13 @@ protected:
     {
         KeyName.SetConstant(name);
     }
-    // For constructors: records that an allocation failed.
-    void NoteConstructionFailure(HRESULT hr) noexcept;
+    // For constructors: records that an allocation failed (the first failure stands).
+    void NoteConstructionFailure(HRESULT hr) noexcept
+    {
+        if (Failed(hr) && Succeeded(ConstructionResult_)) {
+            ConstructionResult_ = hr;
+        }
+    }
 
     // The record.
     ConstantTextVariant KeyName;

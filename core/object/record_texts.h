@@ -64,14 +64,16 @@ public:
         vt = VT_BSTR;
         bstrVal = constant_ = text.get();
     }
-    // As VariantClear, leaving the constant alone.
+    // As VariantClear, leaving the constant alone. (The key name is a text:
+    // anything else goes to VariantClear itself, which keeps this small
+    // enough to inline, so that a constructor's SetConstant costs nothing.)
     HRESULT Clear() noexcept
     {
         if (vt == VT_BSTR && (bstrVal == nullptr || bstrVal == constant_)) {
             vt = VT_EMPTY;
             return S_OK;
         }
-        return ClearVariant(this);
+        return VariantClear(this);
     }
 
 private:

@@ -356,31 +356,6 @@ HRESULT BuildVariantFromText(BSTR text, VARTYPE type, VARIANT* result) noexcept
     return S_OK;
 }
 
-void StoreIntegerData(VARTYPE vt, LONGLONG number, VARIANT* value) noexcept
-{
-    switch (vt) {
-    case VT_I1:
-        value->cVal = static_cast<CHAR>(number);
-        break;
-    case VT_UI1:
-        value->bVal = static_cast<BYTE>(number);
-        break;
-    case VT_I2:
-        value->iVal = static_cast<SHORT>(number);
-        break;
-    case VT_UI2:
-        value->uiVal = static_cast<USHORT>(number);
-        break;
-    case VT_UI4:
-    case VT_UINT:
-        value->ulVal = static_cast<ULONG>(number);
-        break;
-    default: // VT_I4, VT_INT
-        value->lVal = static_cast<LONG>(number);
-        break;
-    }
-}
-
 HRESULT FormatVariantText(const VARIANT& value, TextBuffer& buffer) noexcept
 {
     LONGLONG number = 0;

@@ -95,8 +95,32 @@ inline bool ReadIntegerData(const VARIANT& value, LONGLONG* number) noexcept
 }
 
 // Writes `number` (within the range of integer type `vt`) into the data
-// member of `vt`; sets neither `vt` nor the other bytes.
-void StoreIntegerData(VARTYPE vt, LONGLONG number, VARIANT* value) noexcept;
+// member of `vt`; sets neither `vt` nor the other bytes. Inline, so that a
+// constant type leaves one store.
+inline void StoreIntegerData(VARTYPE vt, LONGLONG number, VARIANT* value) noexcept
+{
+    switch (vt) {
+    case VT_I1:
+        value->cVal = static_cast<CHAR>(number);
+        break;
+    case VT_UI1:
+        value->bVal = static_cast<BYTE>(number);
+        break;
+    case VT_I2:
+        value->iVal = static_cast<SHORT>(number);
+        break;
+    case VT_UI2:
+        value->uiVal = static_cast<USHORT>(number);
+        break;
+    case VT_UI4:
+    case VT_UINT:
+        value->ulVal = static_cast<ULONG>(number);
+        break;
+    default: // VT_I4, VT_INT
+        value->lVal = static_cast<LONG>(number);
+        break;
+    }
+}
 
 // Renders `value` as its value text into a new BSTR. E_FAIL for a type
 // without a text form or a text that does not fit the formatting buffer.
