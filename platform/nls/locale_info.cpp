@@ -23,8 +23,6 @@ constexpr Separator kDefaultDecimal = {{u'.', 0, 0, 0}};
 std::mutex g_lock;
 Separator g_time = kDefaultTime;
 Separator g_decimal = kDefaultDecimal;
-// Starts at 1, so that a reader's 0 means "never read".
-std::atomic<ULONG> g_version{1};
 
 // Reads a separator without looking past the longest one allowed.
 bool ReadSeparator(LPCWSTR text, const Separator& fallback, Separator* out) noexcept
@@ -57,6 +55,9 @@ INT Fail(LONG code) noexcept
 
 } // namespace
 
+// Starts at 1, so that a reader's 0 means "never read".
+std::atomic<ULONG> CorvaneLocaleSeparatorsVersionWord{1};
+
 BOOL CorvaneSetLocaleSeparators(LPCWSTR timeSeparator, LPCWSTR decimalSeparator)
 {
     Separator time{};
@@ -68,13 +69,13 @@ BOOL CorvaneSetLocaleSeparators(LPCWSTR timeSeparator, LPCWSTR decimalSeparator)
     const std::lock_guard<std::mutex> guard(g_lock);
     g_time = time;
     g_decimal = decimal;
-    g_version.fetch_add(1, std::memory_order_release);
+    CorvaneLocaleSeparatorsVersionWord.fetch_add(1, std::memory_order_release);
     return TRUE;
 }
 
 ULONG CorvaneLocaleSeparatorsVersion()
 {
-    return g_version.load(std::memory_order_acquire);
+    return CorvaneReadLocaleSeparatorsVersion();
 }
 
 INT GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, INT capacity)

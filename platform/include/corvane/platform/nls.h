@@ -3,6 +3,8 @@
 
 #include <corvane/platform/types.h>
 
+#include <atomic>
+
 inline constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
 inline constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 inline constexpr LCID LOCALE_NEUTRAL = 0x0000;
@@ -37,6 +39,13 @@ CORVANE_API BOOL CorvaneSetLocaleSeparators(LPCWSTR timeSeparator, LPCWSTR decim
 // never reads 0, so that a caller can keep the separators it read and read
 // them again only when this differs from what it saw before reading them.
 CORVANE_API ULONG CorvaneLocaleSeparatorsVersion();
+// The word CorvaneLocaleSeparatorsVersion reads, for a caller that checks it
+// on every use and would spend more on the call than on the read.
+CORVANE_API std::atomic<ULONG> CorvaneLocaleSeparatorsVersionWord;
+inline ULONG CorvaneReadLocaleSeparatorsVersion() noexcept
+{
+    return CorvaneLocaleSeparatorsVersionWord.load(std::memory_order_acquire);
+}
 
 // A count of -1 means the source is zero-terminated and the terminator is
 // converted too. A capacity of 0 asks for the size needed. Too small a
