@@ -5,6 +5,7 @@
 #include <corvane/platform/nls.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,15 +27,21 @@ class LocaleSeparators {
 public:
     static const LocaleSeparators& Current() noexcept
     {
-        thread_local LocaleSeparators separators;
-        const ULONG version = CorvaneLocaleSeparatorsVersion();
-        if (separators.version_ != version) {
-            separators.time_.Read(LOCALE_STIME, u':');
-            separators.decimal_.Read(LOCALE_SDECIMAL, u'.');
-            separators.simple_ = IsSimple(separators.time(), separators.decimal());
-            separators.version_ = version;
+        LocaleSeparators& separators = Thread();
+        const ULONG version = CorvaneReadLocaleSeparatorsVersion();
+        if (separators.version_ != version) [[unlikely]] {
+            separators.Refresh(version);
         }
         return separators;
+    }
+    // The current separators' decimal one holds a character other than a
+    // digit, so that it cannot occur in a text of digits only. Known once
+    // any thread read them; a check with no call in it. Separators read
+    // after the version was seen are that version's as long as it still
+    // reads the same, so the word can only match while its fact holds.
+    static bool DigitsAreSeconds() noexcept
+    {
+        return plainVersion_.load(std::memory_order_relaxed) == CorvaneReadLocaleSeparatorsVersion();
     }
 
     std::u16string_view time() const noexcept { return time_.view(); }
@@ -44,6 +51,12 @@ public:
     bool simple() const noexcept { return simple_; }
 
 private:
+    static LocaleSeparators& Thread() noexcept
+    {
+        thread_local LocaleSeparators separators;
+        return separators;
+    }
+
     class Separator {
     public:
         void Read(LCTYPE type, char16_t fallback) noexcept
@@ -64,6 +77,22 @@ private:
         std::size_t length_ = 0;
     };
 
+    [[gnu::noinline]] void Refresh(ULONG version) noexcept
+    {
+        time_.Read(LOCALE_STIME, u':');
+        decimal_.Read(LOCALE_SDECIMAL, u'.');
+        simple_ = IsSimple(time(), decimal());
+        version_ = version;
+        if (!std::all_of(decimal().begin(), decimal().end(), IsTextDigit)) {
+            // Only ever raised, so that a thread that read older separators
+            // cannot hide the newer ones from the check. The fact is the
+            // word's value alone: nothing else is read by its light.
+            ULONG seen = plainVersion_.load(std::memory_order_relaxed);
+            while (seen < version && !plainVersion_.compare_exchange_weak(seen, version, std::memory_order_relaxed)) {
+            }
+        }
+    }
+
     static bool IsSimple(std::u16string_view time, std::u16string_view decimal) noexcept
     {
         const auto plain = [](std::u16string_view s) {
@@ -76,6 +105,10 @@ private:
     Separator time_;
     Separator decimal_;
     bool simple_ = false;
+
+    // The latest version whose decimal separator DigitsAreSeconds holds
+    // for; 0, no version, until one is read.
+    static inline std::atomic<ULONG> plainVersion_{0};
 };
 
 // Skips the input's white space; false at the end of the input.
@@ -263,16 +296,57 @@ HRESULT ToMilliseconds(const ScannedDuration& read, ULONG* milliseconds) noexcep
     return E_FAIL;
 }
 
-} // namespace
+// Answered by ReadPlainSeconds for a text that is not plain seconds.
+constexpr ULONG kNotPlain = 0xFFFFFFFF;
 
-HRESULT ParseDurationText(const OLECHAR* text, ULONG* milliseconds) noexcept
+// The number a text of one to six digits, and nothing else, reads as;
+// kNotPlain for any other text.
+ULONG ReadPlainSeconds(const OLECHAR* text) noexcept
 {
-    *milliseconds = 0;
+    constexpr int kMaxDigits = 6;
+    ULONG value = 0;
+    int at = 0;
+    for (; at < kMaxDigits && IsTextDigit(text[at]); ++at) {
+        value = value * 10 + static_cast<ULONG>(text[at] - u'0');
+    }
+    return at > 0 && text[at] == u'\0' ? value : kNotPlain;
+}
+
+// The scans for any text, out of the way of the plain seconds.
+[[gnu::noinline]] HRESULT ParseScanned(const OLECHAR* text, ULONG* milliseconds) noexcept
+{
     const LocaleSeparators& separators = LocaleSeparators::Current();
     ScannedDuration read;
     const bool scanned = separators.simple() ? ScanSimple(text, separators.time()[0], separators.decimal()[0], &read)
                                              : ScanGeneral(text, separators, &read);
     return scanned ? ToMilliseconds(read, milliseconds) : E_FAIL;
+}
+
+} // namespace
+
+HRESULT ParseDurationText(const OLECHAR* text, ULONG* milliseconds) noexcept
+{
+    *milliseconds = 0;
+    // Digits alone, where the decimal separator cannot be among them, are
+    // one field whatever the time separator is: the scans read them as
+    // whole seconds, with no fraction, and so does this.
+    if (LocaleSeparators::DigitsAreSeconds()) {
+        const ULONG seconds = ReadPlainSeconds(text);
+        if (seconds != kNotPlain) {
+            if (seconds > kMaxPlainSeconds) {
+                return E_FAIL;
+            }
+            *milliseconds = seconds * 1000;
+            return S_OK;
+        }
+    }
+    return ParseScanned(text, milliseconds);
+}
+
+HRESULT ParseDurationTextByScan(const OLECHAR* text, ULONG* milliseconds) noexcept
+{
+    *milliseconds = 0;
+    return ParseScanned(text, milliseconds);
 }
 
 HRESULT FormatDurationText(ULONG milliseconds, BSTR* text) noexcept

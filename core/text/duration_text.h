@@ -11,6 +11,9 @@ namespace corvane::core {
 // decimal separator, within 6:23:59:59, or a plain 1 to 604799 seconds.
 // E_FAIL for a text that is no duration.
 HRESULT ParseDurationText(const OLECHAR* text, ULONG* milliseconds) noexcept;
+// ParseDurationText without its shortcut for a text of digits only: the
+// reading the shortcut must agree with, for the tests that hold it to that.
+HRESULT ParseDurationTextByScan(const OLECHAR* text, ULONG* milliseconds) noexcept;
 
 // Renders `milliseconds` as a duration text into a new BSTR; E_OUTOFMEMORY.
 HRESULT FormatDurationText(ULONG milliseconds, BSTR* text) noexcept;

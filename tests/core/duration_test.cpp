@@ -1,5 +1,6 @@
 #include "core/text/duration_text.h"
 #include "tests/support/test_bases.h"
+#include "tests/support/text_conversions.h"
 
 #include <corvane/core/base_interfaces.h>
 #include <corvane/platform/bstr.h>
@@ -214,6 +215,37 @@ TEST_F(DurationTest, LocaleSeparatorsApply)
     };
     ExpectParses(std::begin(longer), std::end(longer));
     EXPECT_EQ(Format(90100), u"01 h 30::1");
+}
+
+TEST_F(DurationTest, DigitsAloneReadAsTheScanReadsThem)
+{
+    struct Separators {
+        const char16_t* time;
+        const char16_t* decimal;
+    };
+    // Digits in either separator, white space, and more than one character.
+    const Separators locales[] = {
+        {nullptr, nullptr}, {u".", u","}, {u" h ", u"::"}, {u"5", u"4"}, {u"45", u"."},  {u"1", u"23"},
+        {u"0", u"9"},       {u":", u"5"}, {u"9", u"3a"},   {u"7", u" "}, {u"00", u"00"}, {u"12", u"0"},
+    };
+    const char16_t* const texts[] = {
+        u"0",      u"00",     u"000000", u"4",       u"5",       u"9",          u"45",    u"54",
+        u"59",     u"60",     u"90",     u"345",     u"1234",    u"12345",      u"59999", u"604799",
+        u"604800", u"999999", u"000045", u"1000000", u"0604799", u"4294967296", u"45.",   u"45:",
+        u" 45",    u"45 ",    u"+45",    u"-45",     u"4.5",     u"",           u"4,5",   u"1 h 30",
+    };
+    for (const Separators& locale : locales) {
+        ASSERT_TRUE(CorvaneSetLocaleSeparators(locale.time, locale.decimal));
+        const std::string where = "time '" + Narrow(locale.time ? locale.time : u":") + "', decimal '" +
+                                  Narrow(locale.decimal ? locale.decimal : u".") + "': ";
+        for (const char16_t* text : texts) {
+            ULONG expected = 12345;
+            const HRESULT expectedHr = core::ParseDurationTextByScan(text, &expected);
+            ULONG milliseconds = 12345;
+            EXPECT_EQ(core::ParseDurationText(text, &milliseconds), expectedHr) << where << Narrow(text);
+            EXPECT_EQ(milliseconds, expected) << where << Narrow(text);
+        }
+    }
 }
 
 class DurationPropertyTest : public AllocationCheckedTest {};
