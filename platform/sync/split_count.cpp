@@ -4,6 +4,7 @@
 #include <linux/membarrier.h>
 #include <mutex>
 #include <new>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -33,7 +34,8 @@ constinit thread_local ThreadState t_state __attribute__((tls_model("initial-exe
 
 // Whether every running thread of the process can be made to execute a
 // full barrier. Asked once, at the first thread's first Add, before any
-// thread uses a slot.
+// thread uses a slot, and again in the child of a fork: the registration
+// belongs to the process, and a child that is refused it falls back.
 bool RegisterBarrier() noexcept
 {
     if constexpr (CORVANE_SPLIT_COUNT_TSAN) {
@@ -63,6 +65,9 @@ struct SplitCountRegistry {
     // Guarded by the lock from here on.
     ThreadSlots* threads = nullptr;
     SplitCount* owners[kSlots] = {};
+    // Slots of threads that a fork left behind, folded and zeroed, for the
+    // next threads to join (the child of a fork does not allocate).
+    ThreadSlots* spare = nullptr;
     bool barrierAsked = false;
     bool barrier = false;
 
@@ -73,12 +78,17 @@ struct SplitCountRegistry {
             barrierAsked = true;
             barrier = RegisterBarrier();
         }
-        // Not the platform's allocator, which counts its blocks with split counts.
-        void* memory = std::calloc(1, sizeof(ThreadSlots));
-        if (!memory) {
-            return nullptr;
+        ThreadSlots* slots = spare;
+        if (slots) {
+            spare = slots->next;
+        } else {
+            // Not the platform's allocator, which counts its blocks with split counts.
+            void* memory = std::calloc(1, sizeof(ThreadSlots));
+            if (!memory) {
+                return nullptr;
+            }
+            slots = new (memory) ThreadSlots;
         }
-        auto* slots = new (memory) ThreadSlots;
         // No freeze lives now: this thread would hold it, and not join.
         slots->split.store(barrier, std::memory_order_relaxed);
         slots->next = threads;
@@ -116,17 +126,56 @@ struct SplitCountRegistry {
     // Moves an ending thread's slots into the shared parts.
     void Fold(ThreadSlots& ending) noexcept
     {
+        FoldSlots(ending);
+        ThreadSlots** link = &threads;
+        while (*link != &ending) {
+            link = &(*link)->next;
+        }
+        *link = ending.next;
+    }
+
+    void FoldSlots(ThreadSlots& ending) noexcept
+    {
         for (int slot = 0; slot < kSlots; ++slot) {
             const std::int64_t value = ending.slots[slot].load(std::memory_order_relaxed);
             if (value != 0 && owners[slot]) {
                 owners[slot]->shared_.fetch_add(value, std::memory_order_relaxed);
             }
         }
-        ThreadSlots** link = &threads;
-        while (*link != &ending) {
-            link = &(*link)->next;
+    }
+
+    // In the child of a fork, where only `survivor` (which may be null) runs
+    // on: the other threads ended at the fork, some perhaps in the middle of
+    // an Add, which counts as made or not, as the fork found it. Their slots
+    // are folded and kept as spares; the survivor, if it froze before the
+    // fork, holds its freeze on.
+    void KeepOnly(ThreadSlots* survivor) noexcept
+    {
+        for (ThreadSlots* thread = threads; thread;) {
+            ThreadSlots* const next = thread->next;
+            if (thread != survivor) {
+                FoldSlots(*thread);
+                for (std::atomic<std::int64_t>& slot : thread->slots) {
+                    slot.store(0, std::memory_order_relaxed);
+                }
+                thread->adding.store(false, std::memory_order_relaxed);
+                thread->next = spare;
+                spare = thread;
+            }
+            thread = next;
         }
-        *link = ending.next;
+        threads = survivor;
+        if (survivor) {
+            survivor->next = nullptr;
+        }
+        if (barrier && !RegisterBarrier()) {
+            // The survivor's slots keep their values and are summed still,
+            // but take no more additions.
+            barrier = false;
+            if (survivor) {
+                survivor->split.store(false, std::memory_order_relaxed);
+            }
+        }
     }
 
     std::int64_t Total(const SplitCount& count) const noexcept
@@ -201,6 +250,40 @@ struct SlotsOwner {
         std::free(ending);
     }
 };
+
+// Only the forking thread runs on in the child of a fork, which copies the
+// counts as the other threads left them. The fork is made with the lock
+// held, so that no other thread is in the middle of registry work (a first
+// Add, an end, a freeze); the child then drops the threads it lost. A
+// thread that forks inside its own freeze holds the lock already.
+void BeforeFork() noexcept
+{
+    if (!t_state.freezing) {
+        Registry().lock.lock();
+    }
+}
+
+void AfterForkInParent() noexcept
+{
+    if (!t_state.freezing) {
+        Registry().lock.unlock();
+    }
+}
+
+void AfterForkInChild() noexcept
+{
+    SplitCountRegistry& registry = Registry();
+    registry.KeepOnly(t_slots);
+    if (!t_state.freezing) {
+        registry.lock.unlock();
+    }
+}
+
+// As the library loads, before any thread can hold the lock: the C library
+// may hold its own lock of the fork handlers while it runs them, so they
+// are not registered under ours.
+[[maybe_unused]] const bool g_forkHandlersRegistered =
+    ::pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild) == 0;
 
 } // namespace
 

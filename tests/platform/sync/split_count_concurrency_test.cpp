@@ -1,12 +1,17 @@
 // Split counts under several threads: totals read in a freeze are exact
 // while threads add, the additions of threads that ended stay counted, and
-// counts beyond the slots, or made in a slot given back, count from zero.
+// counts beyond the slots, or made in a slot given back, count from zero;
+// a process forked while other threads add, join, end or freeze can freeze
+// and count in the child.
 #include <corvane/platform/split_count.h>
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace corvane {
@@ -103,6 +108,146 @@ TEST(SplitCountConcurrencyTest, MoreCountsThanSlotsAndSlotsGivenBack)
             EXPECT_EQ(counts[static_cast<std::size_t>(c)]->Total(), std::int64_t{kThreads} * c) << c;
         }
     }
+}
+
+// Whether the child of a fork may start a thread. The sanitizers' own
+// allocators are not made safe across a fork: a parent's thread that was
+// allocating leaves their lock held, and a thread starting in the child
+// allocates.
+#if defined(__SANITIZE_ADDRESS__) || CORVANE_SPLIT_COUNT_TSAN
+constexpr bool kThreadInForkedChild = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kThreadInForkedChild = false;
+#else
+constexpr bool kThreadInForkedChild = true;
+#endif
+#else
+constexpr bool kThreadInForkedChild = true;
+#endif
+
+// What the child of a fork checks: a freeze, a total, and a first Add of a
+// new count (which takes the counts' lock) end, on the forking thread and,
+// where the child may start a thread, in a first Add on a new one. A child
+// that hangs is ended by its alarm.
+bool ChildCounts(const SplitCount& count, std::int64_t low, std::int64_t high)
+{
+    alarm(5);
+    std::int64_t total = 0;
+    {
+        const CountFreeze freeze;
+        total = count.Total();
+    }
+    SplitCount fresh;
+    fresh.Add(3);
+    bool ok = total >= low && total <= high && fresh.Total() == 3;
+    if constexpr (kThreadInForkedChild) {
+        std::thread joining([&fresh] { fresh.Add(4); });
+        joining.join();
+        const CountFreeze freeze;
+        ok = ok && fresh.Total() == 7 && count.Total() == total;
+    }
+    return ok;
+}
+
+// Forks `forks` times and has each child check its counts; stops at the
+// first child that fails or hangs.
+void ForkAndCheck(const SplitCount& count, std::int64_t low, std::int64_t high, int forks)
+{
+    for (int f = 0; f < forks; ++f) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            _exit(ChildCounts(count, low, high) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "fork " << f
+            << (WIFSIGNALED(status) ? ": the child hung or died, wait status "
+                                    : ": the child's counts were wrong, wait status ")
+            << status;
+    }
+}
+
+struct ForkCase {
+    const char* what;
+    // One round of what another thread does while the main thread forks;
+    // it leaves the count as it found it.
+    std::function<void(SplitCount&)> round;
+};
+
+TEST(SplitCountConcurrencyTest, ForkedChildFreezesAndCountsWhateverAnotherThreadDoes)
+{
+    const ForkCase cases[] = {
+        {"adds in a loop",
+         [](SplitCount& count) {
+             count.Add(1);
+             count.Add(-1);
+         }},
+        {"starts threads that join, add and end",
+         [](SplitCount& count) {
+             std::thread([&count] {
+                 count.Add(1);
+                 count.Add(-1);
+             }).join();
+         }},
+        {"freezes and adds",
+         [](SplitCount& count) {
+             {
+                 const CountFreeze freeze;
+                 static_cast<void>(count.Total());
+             }
+             count.Add(1);
+             count.Add(-1);
+             std::this_thread::yield();
+         }},
+    };
+    for (const ForkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SplitCount count;
+        count.Add(5);
+        std::atomic<bool> running{true};
+        std::atomic<int> rounds{0};
+        std::thread other([&] {
+            while (running.load(std::memory_order_relaxed)) {
+                c.round(count);
+                rounds.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+        while (rounds.load(std::memory_order_relaxed) == 0) {
+            std::this_thread::yield();
+        }
+        // A child forked between the two Adds of a round sees one of them.
+        ForkAndCheck(count, 5, 6, 200);
+        running = false;
+        other.join();
+        EXPECT_EQ(count.Total(), 5);
+    }
+}
+
+TEST(SplitCountConcurrencyTest, ForkInsideAFreezeLeavesTheFreezeToTheForkingThread)
+{
+    SplitCount count;
+    count.Add(2);
+    std::thread([&count] { count.Add(1); }).join();
+    const pid_t child = [&count] {
+        const CountFreeze freeze;
+        const pid_t pid = fork();
+        if (pid == 0 && count.Total() != 3) {
+            _exit(1);
+        }
+        return pid;
+    }();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(ChildCounts(count, 3, 3) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const CountFreeze freeze;
+    EXPECT_EQ(count.Total(), 3);
 }
 
 } // namespace
