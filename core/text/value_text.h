@@ -68,10 +68,13 @@ HRESULT BuildVariantFromText(BSTR text, VARTYPE type, VARIANT* result) noexcept;
 inline bool ReadIntegerData(const VARIANT& value, LONGLONG* number) noexcept
 {
     switch (value.vt) {
-    case VT_I1:
-        // CHAR is unsigned on some targets: the byte is read as signed.
-        *number = static_cast<std::int8_t>(value.cVal);
+    case VT_I1: {
+        // CHAR is unsigned on some targets: the byte is read as a signed
+        // two's-complement byte whatever its type.
+        const auto byte = static_cast<unsigned char>(value.cVal);
+        *number = byte < 0x80 ? byte : byte - 0x100;
         return true;
+    }
     case VT_UI1:
         *number = value.bVal;
         return true;
