@@ -17,7 +17,7 @@ HRESULT ClassObject::Create(const ClassRow& row, IUnknown** out) noexcept
 
 void ClassObject::Discard(IUnknown* cached) noexcept
 {
-    static_cast<ClassObject*>(static_cast<IClassFactory*>(cached))->InternalRelease();
+    FromCached(cached)->InternalRelease();
 }
 
 HRESULT ClassObject::CreateInstance(IUnknown* outer, REFIID iid, void** out) noexcept

@@ -18,6 +18,24 @@ public:
     static HRESULT Create(const ClassRow& row, IUnknown** out) noexcept;
     // Gives up the cache's reference of a class object made by Create.
     static void Discard(IUnknown* cached) noexcept;
+    // The class object that Create answered as `cached`.
+    static ClassObject* FromCached(IUnknown* cached) noexcept
+    {
+        return static_cast<ClassObject*>(static_cast<IClassFactory*>(cached));
+    }
+
+    // IClassFactory, the interface activation asks for, answered before the
+    // list is searched and counted without a virtual call; the answer is
+    // the list's.
+    HRESULT QueryInterface(REFIID iid, void** out) noexcept override
+    {
+        if (out != nullptr && IsEqualIID(iid, IID_IClassFactory)) {
+            AddRef();
+            *out = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        return ComObject::QueryInterface(iid, out);
+    }
 
     // A client reference locks the module while any is taken, and counts
     // without a read-modify-write: the object lives on in the cache

@@ -19,10 +19,9 @@ struct ModuleState {
 
 ModuleState state;
 
-// The row serving `clsid`, or the number of rows.
-std::size_t FindRow(REFCLSID clsid) noexcept
+// The row of `module` serving `clsid`, or the number of rows.
+std::size_t FindRow(const ModuleDefinition& module, REFCLSID clsid) noexcept
 {
-    const ModuleDefinition& module = ThisModule();
     const std::span<const ClassRow> rows = module.rows;
     if (const ClassIndex& index = *module.index; index.indexed) {
         for (std::size_t slot = ClassIndex::FirstSlot(clsid); index.slots[slot].row != 0;
@@ -50,10 +49,9 @@ __attribute__((destructor)) void DetachModule() noexcept
     }
 }
 
-// The cached class object of a row, created on first request.
-HRESULT CachedClassObject(std::size_t row, IUnknown** out) noexcept
+// The cached class object of a row of `module`, created on first request.
+HRESULT CachedClassObject(const ModuleDefinition& module, std::size_t row, IUnknown** out) noexcept
 {
-    const ModuleDefinition& module = ThisModule();
     std::atomic<IUnknown*>& slot = module.classObjects[row];
     IUnknown* cached = slot.load(std::memory_order_acquire);
     if (!cached) {
@@ -114,13 +112,14 @@ HRESULT GetModuleClassObject(REFCLSID clsid, REFIID iid, void** out) noexcept
         return E_POINTER;
     }
     *out = nullptr;
-    const std::size_t row = FindRow(clsid);
-    if (row == ThisModule().rows.size()) {
+    const ModuleDefinition& module = ThisModule();
+    const std::size_t row = FindRow(module, clsid);
+    if (row == module.rows.size()) {
         return CLASS_E_CLASSNOTAVAILABLE;
     }
     IUnknown* classObject = nullptr;
-    CORVANE_RETURN_IF_FAILED(CachedClassObject(row, &classObject));
-    const HRESULT hr = classObject->QueryInterface(iid, out);
+    CORVANE_RETURN_IF_FAILED(CachedClassObject(module, row, &classObject));
+    const HRESULT hr = ClassObject::FromCached(classObject)->QueryInterface(iid, out);
     if (hr == S_OK && !*out) {
         return CLASS_E_CLASSNOTAVAILABLE;
     }
