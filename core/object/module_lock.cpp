@@ -34,15 +34,25 @@ ModuleHold::~ModuleHold()
 LONG ModuleLockCount() noexcept
 {
     const std::lock_guard guard(holdsLock);
-    // Every count read in one freeze, so the answer is one moment's.
+    // A total read in a freeze is one moment's, but two totals are two
+    // moments': threads go on adding meanwhile. So whether anything holds
+    // the module is read from the one count that has every hold, and the
+    // holds' own counts only turn a class object's references into one.
     const CountFreeze freeze;
-    std::int64_t count = g_moduleLocks.Total();
+    const std::int64_t all = g_moduleLocks.Total();
+    if (all == 0) {
+        return 0;
+    }
+    std::int64_t count = all;
     for (const ModuleHold* hold = holds; hold; hold = hold->next_) {
-        if (hold->references_.Total() > 0) {
+        const std::int64_t references = hold->references_.Total();
+        count -= references;
+        if (references > 0) {
             ++count;
         }
     }
-    return static_cast<LONG>(count);
+    // Something held the module at that moment, whatever moved since.
+    return static_cast<LONG>(count == 0 ? 1 : count);
 }
 
 } // namespace corvane::core

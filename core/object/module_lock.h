@@ -10,7 +10,9 @@
 
 namespace corvane::core {
 
-// Live objects and client locks, changed without a read-modify-write.
+// Live objects, client locks and the references clients hold on class
+// objects, changed without a read-modify-write. One count for all of them,
+// so that a freeze reads one moment's total of every reason to stay loaded.
 extern constinit SplitCount g_moduleLocks;
 
 inline void LockModule() noexcept
@@ -55,8 +57,16 @@ public:
     ModuleHold& operator=(const ModuleHold&) = delete;
     ~ModuleHold();
 
-    void Take() noexcept { references_.Add(1); }
-    void Give() noexcept { references_.Add(-1); }
+    void Take() noexcept
+    {
+        references_.Add(1);
+        g_moduleLocks.Add(1);
+    }
+    void Give() noexcept
+    {
+        g_moduleLocks.Add(-1);
+        references_.Add(-1);
+    }
 
 private:
     friend LONG ModuleLockCount() noexcept;
