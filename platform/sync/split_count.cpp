@@ -193,7 +193,10 @@ struct SplitCountRegistry {
     void Freeze() noexcept
     {
         if (!barrier) {
-            // No thread ever uses its slots.
+            // No thread ever uses its slots. The fence orders what the
+            // freezing thread did before (an unload's new generation) with
+            // the totals it reads, against every sequentially consistent add.
+            std::atomic_thread_fence(std::memory_order_seq_cst);
             return;
         }
         for (ThreadSlots* thread = threads; thread; thread = thread->next) {
@@ -318,7 +321,11 @@ void SplitCount::AddSlowly(std::int64_t delta) noexcept
         }
     }
     // Always counted: the shared part takes any addition at any time.
-    shared_.fetch_add(delta, std::memory_order_relaxed);
+    // Sequentially consistent: where no barrier freezes the slots, a caller
+    // that adds and then reads a flag (a busy mark, then the generation)
+    // relies on this add and a freeze's fence being ordered, as they are on
+    // any processor, not only where a locked add is a full fence.
+    shared_.fetch_add(delta, std::memory_order_seq_cst);
 }
 
 std::int64_t SplitCount::Total() const noexcept

@@ -95,7 +95,8 @@ public:
             std::atomic<std::int64_t>& mine = thread->slots[slot];
             mine.store(mine.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
         } else {
-            shared_.fetch_add(delta, std::memory_order_relaxed);
+            // Sequentially consistent, as in AddSlowly.
+            shared_.fetch_add(delta, std::memory_order_seq_cst);
         }
         // Release: a freeze that sees the Add over sees its slot update.
         thread->adding.store(false, std::memory_order_release);
