@@ -180,7 +180,10 @@ struct SplitCountRegistry {
 
     std::int64_t Total(const SplitCount& count) const noexcept
     {
-        std::int64_t total = count.shared_.load(std::memory_order_relaxed);
+        // Sequentially consistent, as the adds to it: what this thread did
+        // before (an unload's new generation) and this read are ordered
+        // against every add and what its thread reads after it.
+        std::int64_t total = count.shared_.load(std::memory_order_seq_cst);
         const int slot = count.slot_.load(std::memory_order_relaxed);
         if (slot >= 0) {
             for (const ThreadSlots* thread = threads; thread; thread = thread->next) {
@@ -193,10 +196,7 @@ struct SplitCountRegistry {
     void Freeze() noexcept
     {
         if (!barrier) {
-            // No thread ever uses its slots. The fence orders what the
-            // freezing thread did before (an unload's new generation) with
-            // the totals it reads, against every sequentially consistent add.
-            std::atomic_thread_fence(std::memory_order_seq_cst);
+            // No thread ever uses its slots.
             return;
         }
         for (ThreadSlots* thread = threads; thread; thread = thread->next) {
@@ -323,8 +323,8 @@ void SplitCount::AddSlowly(std::int64_t delta) noexcept
     // Always counted: the shared part takes any addition at any time.
     // Sequentially consistent: where no barrier freezes the slots, a caller
     // that adds and then reads a flag (a busy mark, then the generation)
-    // relies on this add and a freeze's fence being ordered, as they are on
-    // any processor, not only where a locked add is a full fence.
+    // relies on this add and a total's read of the shared part being
+    // ordered, on any processor, not only where a locked add is a full fence.
     shared_.fetch_add(delta, std::memory_order_seq_cst);
 }
 
