@@ -89,18 +89,6 @@ Key& Key::operator=(Key&& other) noexcept
     return *this;
 }
 
-void Key::DeferRun(Source* source, std::uint32_t first, std::uint32_t last) noexcept
-{
-    source_ = source;
-    source->sections[last].next = kNoSection;
-    if (pending_ == kNoSection) {
-        pending_ = first;
-    } else {
-        source->sections[last_].next = first;
-    }
-    last_ = last;
-}
-
 void Key::ExpandPending() const
 {
     // The list is detached while it is read, so that the key's own lookups

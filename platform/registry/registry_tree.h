@@ -164,14 +164,19 @@ private:
 // Called for each section of a file as it loads.
 inline void Key::Defer(Source* source, std::uint32_t section) noexcept
 {
+    DeferRun(source, section, section);
+}
+
+inline void Key::DeferRun(Source* source, std::uint32_t first, std::uint32_t last) noexcept
+{
     source_ = source;
-    source->sections[section].next = kNoSection;
+    source->sections[last].next = kNoSection;
     if (pending_ == kNoSection) {
-        pending_ = section;
+        pending_ = first;
     } else {
-        source->sections[last_].next = section;
+        source->sections[last_].next = first;
     }
-    last_ = section;
+    last_ = last;
 }
 
 // The predefined roots the store keeps, by their handle bits and file names.

@@ -7,6 +7,7 @@
 #include <corvane/platform/com.h>
 #include <corvane/platform/loader.h>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -21,6 +22,25 @@ inline constexpr const char* kFrameModulePath = CORVANE_FRAME_MODULE;
 inline constexpr const char* kFrameModuleNoTypeLibPath = CORVANE_FRAME_MODULE_NO_TYPELIB;
 inline constexpr const char* kV2ModulePath = CORVANE_V2_MODULE;
 inline constexpr const char* kV1ModulePath = CORVANE_V1_MODULE;
+
+// Whether the module at `path` is loaded in this process, asked without
+// loading it.
+inline bool ModuleLoaded(const char* path)
+{
+    void* handle = ::dlopen(path, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle) {
+        ::dlclose(handle);
+    }
+    return handle != nullptr;
+}
+
+// Unloads every module that agrees: the first call marks it, the second,
+// with no delay asked, unloads it.
+inline void FreeUnusedNow()
+{
+    CoFreeUnusedLibrariesEx(0, 0);
+    CoFreeUnusedLibrariesEx(0, 0);
+}
 
 class LoadedModule {
 public:

@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <barrier>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <span>
 #include <string>
@@ -42,21 +41,6 @@ const Build kBuilds[] = {
     {"Version2", kV2ModulePath, v2::kClasses},
     {"Version1", kV1ModulePath, v1::kClasses},
 };
-
-bool ModuleLoaded(const char* path)
-{
-    void* handle = ::dlopen(path, RTLD_LAZY | RTLD_NOLOAD);
-    if (handle) {
-        ::dlclose(handle);
-    }
-    return handle != nullptr;
-}
-
-void FreeUnusedNow()
-{
-    CoFreeUnusedLibrariesEx(0, 0);
-    CoFreeUnusedLibrariesEx(0, 0);
-}
 
 // Creates the class, reads it, stores its own value again, and releases it;
 // false when any step fails.

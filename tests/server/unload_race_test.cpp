@@ -17,7 +17,6 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <thread>
@@ -33,21 +32,6 @@ constexpr int kPassesPerRound = 40;
 // Long enough to cover a thread still returning out of the module after
 // its last Release; the pauses between rounds straddle it.
 constexpr DWORD kUnloadDelayMs = 50;
-
-bool ModuleLoaded()
-{
-    void* handle = ::dlopen(kV2ModulePath, RTLD_LAZY | RTLD_NOLOAD);
-    if (handle) {
-        ::dlclose(handle);
-    }
-    return handle != nullptr;
-}
-
-void FreeUnusedNow()
-{
-    CoFreeUnusedLibrariesEx(0, 0);
-    CoFreeUnusedLibrariesEx(0, 0);
-}
 
 // Whether `property` still answers, from its module's code.
 bool Answers(IHaxMloPropertyBase* property)
@@ -91,7 +75,7 @@ protected:
             ASSERT_EQ(module.registerServer(), S_OK);
         }
         FreeUnusedNow();
-        ASSERT_FALSE(ModuleLoaded());
+        ASSERT_FALSE(ModuleLoaded(kV2ModulePath));
     }
     void TearDown() override { FreeUnusedNow(); }
 };
@@ -102,7 +86,7 @@ TEST_F(UnloadRaceTest, ObjectsNeverOutliveTheirModuleAndTheCountsEndExact)
     // process keeps for it from its first use is made before counting.
     ASSERT_TRUE(Pass(0, 0));
     FreeUnusedNow();
-    ASSERT_FALSE(ModuleLoaded());
+    ASSERT_FALSE(ModuleLoaded(kV2ModulePath));
     const std::int64_t live = CorvaneLiveAllocations();
 
     std::atomic<int> failures{0};
@@ -137,7 +121,7 @@ TEST_F(UnloadRaceTest, ObjectsNeverOutliveTheirModuleAndTheCountsEndExact)
         // Pauses around the delay: some rounds start just as the check
         // gives the module up, others after it has gone.
         std::this_thread::sleep_for(std::chrono::milliseconds(kUnloadDelayMs / 2 + 15 * (round % 6)));
-        if (!ModuleLoaded()) {
+        if (!ModuleLoaded(kV2ModulePath)) {
             ++unloads;
         }
     }
@@ -151,7 +135,7 @@ TEST_F(UnloadRaceTest, ObjectsNeverOutliveTheirModuleAndTheCountsEndExact)
     EXPECT_GT(unloads, 0);
     // Nothing holds the module now: it unloads, and nothing it made is left.
     FreeUnusedNow();
-    EXPECT_FALSE(ModuleLoaded());
+    EXPECT_FALSE(ModuleLoaded(kV2ModulePath));
     EXPECT_EQ(CorvaneLiveAllocations(), live);
 }
 
