@@ -109,8 +109,14 @@ public:
             }
             if (path != path_ || !counter_.mapped()) {
                 path_ = std::move(path);
-                counter_.Map(path_);
+                // Only a later activation can use what this one finds, so
+                // the counter is mapped from the second capture on: a
+                // process that activates once never opens the lock file.
+                if (capturedBefore_) {
+                    counter_.Map(path_);
+                }
             }
+            capturedBefore_ = true;
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
@@ -132,6 +138,7 @@ public:
 
 private:
     bool valid_ = false;
+    bool capturedBefore_ = false;
     EnvironmentWatch environment_;
     std::string path_;
     registry::ChangeCounter counter_;
