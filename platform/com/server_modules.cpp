@@ -101,6 +101,13 @@ public:
     HRESULT Capture() noexcept
     {
         valid_ = false;
+        // Only a later activation can use what the first one finds, so the
+        // first capture keeps nothing: a process that activates once never
+        // opens the lock file nor examines the registry file for it.
+        if (!capturedBefore_) {
+            capturedBefore_ = true;
+            return S_OK;
+        }
         environment_.Capture({"CORVANE_REGISTRY", "XDG_CONFIG_HOME", "HOME", "CORVANE_MODULE_PATH"});
         try {
             std::string path;
@@ -109,14 +116,8 @@ public:
             }
             if (path != path_ || !counter_.mapped()) {
                 path_ = std::move(path);
-                // Only a later activation can use what this one finds, so
-                // the counter is mapped from the second capture on: a
-                // process that activates once never opens the lock file.
-                if (capturedBefore_) {
-                    counter_.Map(path_);
-                }
+                counter_.Map(path_);
             }
-            capturedBefore_ = true;
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
