@@ -1,21 +1,36 @@
 // The registry file's text: whatever parses formats to a text that parses
-// again into the same tree (which formats to the same text).
+// again into the same tree (which formats to the same text), and a text
+// checked in parts on several threads answers as the text checked whole.
 #include "fuzz/fuzz_support.h"
 #include "platform/registry/registry_text.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
 
-bool Load(std::string_view text, corvane::registry::Tree* tree, std::string* problem)
+corvane::registry::FileBytes Bytes(std::string_view text)
 {
     corvane::registry::FileBytes bytes;
     if (!text.empty()) {
         std::memcpy(bytes.Reserve(text.size(), 0), text.data(), text.size());
     }
     bytes.Resize(text.size());
-    return corvane::registry::LoadRegistryText(std::move(bytes), tree, problem);
+    return bytes;
+}
+
+bool Load(std::string_view text, corvane::registry::Tree* tree, std::string* problem)
+{
+    return corvane::registry::LoadRegistryText(Bytes(text), tree, problem);
+}
+
+// Parts far smaller than the real ones, so that a short input is cut.
+bool LoadInParts(std::string_view text, corvane::registry::Tree* tree, std::string* problem)
+{
+    auto source = std::make_unique<corvane::registry::Source>();
+    source->text = Bytes(text);
+    return corvane::registry::LoadRegistryText(std::move(source), tree, problem, {16, 5, 3});
 }
 
 } // namespace
@@ -24,9 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace corvane::registry;
     try {
+        const std::string_view text(reinterpret_cast<const char*>(data), size);
         Tree tree;
         std::string problem;
-        if (!Load({reinterpret_cast<const char*>(data), size}, &tree, &problem)) {
+        const bool loaded = Load(text, &tree, &problem);
+        Tree parted;
+        std::string partedProblem;
+        const bool partedLoaded = LoadInParts(text, &parted, &partedProblem);
+        if (partedLoaded != loaded || partedProblem != problem ||
+            (loaded && FormatRegistryText(parted) != FormatRegistryText(tree))) {
+            corvane::fuzz::Fail("a file checked in parts answers otherwise than checked whole");
+        }
+        if (!loaded) {
             if (problem.empty()) {
                 corvane::fuzz::Fail("a refused file without a reason");
             }

@@ -6,9 +6,12 @@
 #include <corvane/platform/registry.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -272,19 +275,31 @@ int PlainRoot(std::string_view name) noexcept
     return -1;
 }
 
+// The sections of one root in file order: a list linked through
+// Section::next, by index.
+struct SectionList {
+    std::uint32_t first = kNoSection;
+    std::uint32_t last = kNoSection;
+};
+using RootSections = std::array<SectionList, kRoots.size()>;
+
 // Two passes over the same grammar. Checking reads the whole file, refuses
 // anything malformed and only notes where each section lies; reading turns
 // the value lines of one checked section into values. Both walk the text
 // once, from stop to stop.
 class Parser {
 public:
-    // Checks `text`, deferring each section to its root in `tree`.
-    Parser(std::string_view text, Tree* tree, Source* source, std::string* problem)
-        : text_(text), stops_(text), tree_(tree), source_(source), problem_(problem)
+    // Checks `text`, noting its sections in `sections` and listing them by
+    // root; `fileSize` tells how many the whole file may hold.
+    Parser(std::string_view text, std::vector<registry::Section>* sections, std::size_t fileSize, std::string* problem)
+        : text_(text), stops_(text), sections_(sections), fileSize_(fileSize), problem_(problem)
     {
     }
     // Reads the value lines `text` into `key`.
     Parser(std::string_view text, Key* key) : text_(text), stops_(text), current_(key) {}
+
+    // The sections of each root the check found.
+    const RootSections& Roots() const noexcept { return roots_; }
 
     bool Check()
     {
@@ -304,6 +319,44 @@ public:
             }
             sawHeader = true;
         }
+        return CheckLines();
+    }
+
+    // Checks the part of a file from the header line at `from` on. The
+    // header line at `header` before it is read first, only for the names
+    // the one at `from` shares with it; the sections found are then those
+    // the whole file's check finds from `from` on, where that is the header
+    // that check meets last before `from`: the caller compares PrimedBody()
+    // with the body of the last section before the cut.
+    bool CheckFrom(std::size_t header, std::size_t from)
+    {
+        pos_ = header;
+        lineStart_ = header;
+        if (!Section()) {
+            return false;
+        }
+        primedBody_ = sections_->back().body;
+        sections_->clear();
+        roots_ = {};
+        inSection_ = false;
+        pos_ = from;
+        return CheckLines();
+    }
+    std::size_t PrimedBody() const noexcept { return primedBody_; }
+
+    void Read()
+    {
+        while (BeginLine()) {
+            if (!Line()) {
+                // Checked text never gets here; the line is passed over.
+                pos_ = std::max(pos_, LineBreak(lineStart_) + 1);
+            }
+        }
+    }
+
+private:
+    bool CheckLines()
+    {
         while (pos_ < text_.size()) {
             // Most lines are told apart by their first byte at once; any
             // other starts the general way.
@@ -332,18 +385,7 @@ public:
         return true;
     }
 
-    void Read()
-    {
-        while (BeginLine()) {
-            if (!Line()) {
-                // Checked text never gets here; the line is passed over.
-                pos_ = std::max(pos_, LineBreak(lineStart_) + 1);
-            }
-        }
-    }
-
-private:
-    bool Checking() const noexcept { return source_ != nullptr; }
+    bool Checking() const noexcept { return sections_ != nullptr; }
 
     // Starts the line at pos_ and moves to its first byte that is not blank;
     // false at the end of the text.
@@ -447,7 +489,7 @@ private:
     void EndSection(std::size_t lineStart)
     {
         if (inSection_) {
-            source_->sections.back().bodyEnd = std::min(lineStart, text_.size());
+            sections_->back().bodyEnd = std::min(lineStart, text_.size());
         }
     }
 
@@ -597,24 +639,31 @@ private:
     {
         pos_ = body;
         EndSection(lineStart_);
-        if (source_->sections.empty()) {
+        std::vector<registry::Section>& sections = *sections_;
+        if (sections.empty()) {
             // Sections are rarely shorter than this (a header and a line or
             // two), so the list seldom moves while it grows; room it does
             // not use is never touched. Room left from an earlier, much
             // larger file is given back.
-            const std::size_t expected = text_.size() / 64 + 16;
-            if (source_->sections.capacity() / 2 > expected) {
-                source_->sections = std::vector<registry::Section>();
+            const std::size_t expected = fileSize_ / 64 + 16;
+            if (sections.capacity() / 2 > expected) {
+                sections = std::vector<registry::Section>();
             }
-            source_->sections.reserve(expected);
+            sections.reserve(expected);
         }
-        if (source_->sections.size() >= kNoSection) {
+        if (sections.size() >= kNoSection) {
             throw std::bad_alloc();
         }
         body = std::min(body, text_.size());
-        source_->sections.push_back({below, pathEnd, body, body, kNoSection, 0, static_cast<std::uint16_t>(shared)});
-        tree_->roots[static_cast<std::size_t>(root)].Defer(source_,
-                                                           static_cast<std::uint32_t>(source_->sections.size() - 1));
+        const auto index = static_cast<std::uint32_t>(sections.size());
+        sections.push_back({below, pathEnd, body, body, kNoSection, 0, static_cast<std::uint16_t>(shared)});
+        SectionList& list = roots_[static_cast<std::size_t>(root)];
+        if (list.first == kNoSection) {
+            list.first = index;
+        } else {
+            sections[list.last].next = index;
+        }
+        list.last = index;
         inSection_ = true;
         return true;
     }
@@ -851,8 +900,10 @@ private:
 
     std::string_view text_;
     Stops stops_;
-    Tree* tree_ = nullptr;
-    Source* source_ = nullptr; // null when reading
+    std::vector<registry::Section>* sections_ = nullptr; // null when reading
+    std::size_t fileSize_ = 0;
+    RootSections roots_;
+    std::size_t primedBody_ = 0;
     std::string* problem_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t lineStart_ = 0;
@@ -1007,6 +1058,145 @@ void AppendRoot(const Key& root, std::string path, std::string* out)
     }
 }
 
+// A large file is checked in parts on several threads, every part from a
+// header line up to the next part's: a part's lines then read alone as they
+// do in the whole file, save a continued hex list at its end, which fails
+// its part. Any part that fails sends the file to the one-thread check,
+// which answers as before.
+struct Part {
+    std::size_t header = 0; // the header line before `begin`
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::vector<Section> sections; // the first part's are the file's own
+    RootSections roots;
+    std::size_t primedBody = 0; // where the body of `header` begins
+    bool ok = false;
+};
+constexpr std::size_t kMaxParts = 16;
+
+// The first line start from `from` on whose line begins with '[', or npos.
+std::size_t NextBracketLine(std::string_view text, std::size_t from) noexcept
+{
+    const std::size_t at = text.find("\n[", from == 0 ? 0 : from - 1);
+    return at == std::string_view::npos ? at : at + 1;
+}
+
+// Cuts `text` into parts of about the same size; their count.
+std::size_t CutParts(std::string_view text, CheckSplit split, std::array<Part, kMaxParts>* parts) noexcept
+{
+    const std::size_t wanted =
+        std::min({split.maxParts, kMaxParts, text.size() / std::max<std::size_t>(split.minPartBytes, 1)});
+    std::size_t count = 1;
+    for (std::size_t i = 1; i < wanted; ++i) {
+        const std::size_t header =
+            NextBracketLine(text, std::max(i * (text.size() / wanted), (*parts)[count - 1].begin));
+        const std::size_t begin = header == std::string_view::npos ? header : NextBracketLine(text, header + 1);
+        if (begin == std::string_view::npos) {
+            break;
+        }
+        (*parts)[count - 1].end = begin;
+        (*parts)[count].header = header;
+        (*parts)[count].begin = begin;
+        ++count;
+    }
+    (*parts)[count - 1].end = text.size();
+    return count;
+}
+
+// Checks a part after the first into its own sections.
+void CheckPart(std::string_view text, Part* part) noexcept
+{
+    try {
+        Parser parser(text.substr(0, part->end), &part->sections, part->end - part->begin, nullptr);
+        part->ok = parser.CheckFrom(part->header, part->begin);
+        part->roots = parser.Roots();
+        part->primedBody = parser.PrimedBody();
+    } catch (const std::bad_alloc&) {
+        part->ok = false; // the whole file's check meets the shortage again, or not
+    }
+}
+
+// Appends the sections of `part` to `sections` and its lists to `roots`.
+void Join(const Part& part, std::vector<Section>* sections, RootSections* roots)
+{
+    const auto base = static_cast<std::uint32_t>(sections->size());
+    if (part.sections.size() > kNoSection - base) {
+        throw std::bad_alloc();
+    }
+    for (Section section : part.sections) {
+        section.next = section.next == kNoSection ? kNoSection : section.next + base;
+        sections->push_back(section);
+    }
+    for (std::size_t r = 0; r < kRoots.size(); ++r) {
+        const SectionList& list = part.roots[r];
+        SectionList& all = (*roots)[r];
+        if (list.first == kNoSection) {
+            continue;
+        }
+        if (all.first == kNoSection) {
+            all.first = list.first + base;
+        } else {
+            (*sections)[all.last].next = list.first + base;
+        }
+        all.last = list.last + base;
+    }
+}
+
+// Checks `text` in parts on several threads into `sections` and `roots`;
+// false when it is too small to cut or a part failed, `sections` then
+// holding nothing of use.
+bool CheckInParts(std::string_view text, CheckSplit split, std::vector<Section>* sections, RootSections* roots)
+{
+    std::array<Part, kMaxParts> parts;
+    const std::size_t count = CutParts(text, split, &parts);
+    if (count < 2) {
+        return false;
+    }
+    // Threads take the parts after the first one at a time, so that a thread
+    // that runs slowly holds up no more than the part it has; a thread that
+    // cannot start leaves them to the others. Only the parts are shared:
+    // each is written by the one thread that took it and read after the joins.
+    std::atomic<std::size_t> next{1};
+    const auto checkParts = [&]() noexcept {
+        for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+             i = next.fetch_add(1, std::memory_order_relaxed)) {
+            CheckPart(text, &parts[i]);
+        }
+    };
+    {
+        std::array<std::jthread, kMaxParts> threads;
+        for (std::size_t t = 1; t < std::min(split.threads, count); ++t) {
+            try {
+                threads[t] = std::jthread(checkParts);
+            } catch (...) {
+                break;
+            }
+        }
+        try {
+            // A first part with a section met the file's first line.
+            Parser first(text.substr(0, parts[0].end), sections, text.size(), nullptr);
+            parts[0].ok = first.Check() && !sections->empty();
+            *roots = first.Roots();
+        } catch (const std::bad_alloc&) {
+            parts[0].ok = false;
+        }
+        checkParts();
+    }
+    // Each part counted the names its first header shares with the header
+    // before as the whole file's check does where that header is the last
+    // section's before the cut.
+    for (std::size_t i = 0; i < count; ++i) {
+        const Section* before = i == 0 ? nullptr : i == 1 ? &sections->back() : &parts[i - 1].sections.back();
+        if (!parts[i].ok || (before && before->body != parts[i].primedBody)) {
+            return false;
+        }
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+        Join(parts[i], sections, roots);
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsStorableName(std::u16string_view name) noexcept
@@ -1037,8 +1227,27 @@ bool LoadRegistryText(FileBytes&& text, Tree* tree, std::string* problem)
 
 bool LoadRegistryText(std::unique_ptr<Source> source, Tree* tree, std::string* problem)
 {
-    if (!Parser(source->text.view(), tree, source.get(), problem).Check()) {
-        return false;
+    // Parts of a megabyte or more: a thread costs some tens of microseconds to start.
+    static const CheckSplit split{std::size_t{1} << 20, kMaxParts, std::min(6u, std::thread::hardware_concurrency())};
+    return LoadRegistryText(std::move(source), tree, problem, split);
+}
+
+bool LoadRegistryText(std::unique_ptr<Source> source, Tree* tree, std::string* problem, CheckSplit split)
+{
+    const std::string_view text = source->text.view();
+    RootSections roots;
+    if (!CheckInParts(text, split, &source->sections, &roots)) {
+        source->sections.clear();
+        Parser parser(text, &source->sections, text.size(), problem);
+        if (!parser.Check()) {
+            return false;
+        }
+        roots = parser.Roots();
+    }
+    for (std::size_t r = 0; r < kRoots.size(); ++r) {
+        if (roots[r].first != kNoSection) {
+            tree->roots[r].DeferRun(source.get(), roots[r].first, roots[r].last);
+        }
     }
     tree->source = std::move(source);
     return true;

@@ -39,6 +39,16 @@ bool LoadRegistryText(FileBytes&& text, Tree* tree, std::string* problem);
 // (it may keep the capacity of a tree dropped before).
 bool LoadRegistryText(std::unique_ptr<Source> source, Tree* tree, std::string* problem);
 
+// How a large file's check is shared among threads: parts of at least
+// `minPartBytes` bytes each, at most `maxParts` of them, on up to `threads`
+// threads, the caller's included. Every split answers as one part does.
+struct CheckSplit {
+    std::size_t minPartBytes;
+    std::size_t maxParts;
+    std::size_t threads;
+};
+bool LoadRegistryText(std::unique_ptr<Source> source, Tree* tree, std::string* problem, CheckSplit split);
+
 // Sets the values of the checked section body `body` in `key`. May throw
 // std::bad_alloc.
 void ReadSectionValues(std::string_view body, Key* key);
