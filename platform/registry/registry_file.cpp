@@ -1,10 +1,13 @@
 #include "registry_file.h"
 
 #include "change_counter.h"
+#include "helper_threads.h"
 #include "resources/file_descriptor.h"
 
 #include <corvane/platform/hresult_codes.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +153,36 @@ bool KeepTimeAhead(int fd, const FileSignature& previous)
     return ::futimens(fd, times) == 0;
 }
 
+// Reads the first `size` bytes of the regular file `fd` into `data` in
+// parts on several threads; true when every part read all its bytes, the
+// file's offset then standing after them. Too small a file is not read.
+bool ReadInParts(int fd, char* data, std::size_t size) noexcept
+{
+    constexpr std::size_t kMaxParts = 8;
+    const std::size_t count = std::min(kMaxParts, size / kMinPartBytes);
+    if (count < 2) {
+        return false;
+    }
+    std::atomic<bool> complete{true};
+    const auto readPart = [&](std::size_t i) noexcept {
+        const std::size_t begin = i * (size / count);
+        const std::size_t end = i + 1 == count ? size : begin + size / count;
+        for (std::size_t at = begin; at < end;) {
+            const ssize_t n = ::pread(fd, data + at, end - at, static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                complete.store(false, std::memory_order_relaxed);
+                return;
+            }
+            at += static_cast<std::size_t>(n);
+        }
+    };
+    RunInParts(count, PartThreads() - 1, readPart);
+    return complete.load(std::memory_order_relaxed) && ::lseek(fd, static_cast<off_t>(size), SEEK_SET) >= 0;
+}
+
 } // namespace
 
 bool RegistryFilePath(std::string* path)
@@ -212,7 +245,10 @@ LONG ReadFileText(const std::string& path, FileBytes* text, FileSignature* signa
     const auto expected = static_cast<std::size_t>(st.st_size);
     std::size_t room = st.st_size > 0 ? expected + 1 : 4096;
     char* data = text->Reserve(room, 0);
-    std::size_t done = 0;
+    // A large file's bytes up to that size are read in parts, the reads
+    // below then looking for its end; a part that came short reads it all
+    // again that way.
+    std::size_t done = S_ISREG(st.st_mode) && ReadInParts(file.get(), data, expected) ? expected : 0;
     for (;;) {
         if (done == room) {
             room *= 2;

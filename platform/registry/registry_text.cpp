@@ -1,5 +1,6 @@
 #include "registry_text.h"
 
+#include "helper_threads.h"
 #include "nls/unicode.h"
 
 #include <corvane/platform/hex_digit.h>
@@ -7,11 +8,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -1152,25 +1151,12 @@ bool CheckInParts(std::string_view text, CheckSplit split, std::vector<Section>*
     if (count < 2) {
         return false;
     }
-    // Threads take the parts after the first one at a time, so that a thread
-    // that runs slowly holds up no more than the part it has; a thread that
-    // cannot start leaves them to the others. Only the parts are shared:
-    // each is written by the one thread that took it and read after the joins.
-    std::atomic<std::size_t> next{1};
-    const auto checkParts = [&]() noexcept {
-        for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < count;
-             i = next.fetch_add(1, std::memory_order_relaxed)) {
+    // Threads take the parts one at a time, so that a thread that runs
+    // slowly holds up no more than the part it has.
+    const auto checkPart = [&](std::size_t i) noexcept {
+        if (i > 0) {
             CheckPart(text, &parts[i]);
-        }
-    };
-    {
-        std::array<std::jthread, kMaxParts> threads;
-        for (std::size_t t = 1; t < std::min(split.threads, count); ++t) {
-            try {
-                threads[t] = std::jthread(checkParts);
-            } catch (...) {
-                break;
-            }
+            return;
         }
         try {
             // A first part with a section met the file's first line.
@@ -1180,8 +1166,8 @@ bool CheckInParts(std::string_view text, CheckSplit split, std::vector<Section>*
         } catch (const std::bad_alloc&) {
             parts[0].ok = false;
         }
-        checkParts();
-    }
+    };
+    RunInParts(count, std::min(split.threads, count) - 1, checkPart);
     // Each part counted the names its first header shares with the header
     // before as the whole file's check does where that header is the last
     // section's before the cut.
@@ -1227,9 +1213,7 @@ bool LoadRegistryText(FileBytes&& text, Tree* tree, std::string* problem)
 
 bool LoadRegistryText(std::unique_ptr<Source> source, Tree* tree, std::string* problem)
 {
-    // Parts of a megabyte or more: a thread costs some tens of microseconds to start.
-    static const CheckSplit split{std::size_t{1} << 20, kMaxParts, std::min(6u, std::thread::hardware_concurrency())};
-    return LoadRegistryText(std::move(source), tree, problem, split);
+    return LoadRegistryText(std::move(source), tree, problem, CheckSplit{kMinPartBytes, kMaxParts, PartThreads()});
 }
 
 bool LoadRegistryText(std::unique_ptr<Source> source, Tree* tree, std::string* problem, CheckSplit split)

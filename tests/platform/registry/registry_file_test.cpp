@@ -231,6 +231,34 @@ INSTANTIATE_TEST_SUITE_P(
                       kHeader + "[HKEY_CLASSES_ROOT\\A]\n@=\"" + std::string(30, 'a') + "\\n\"\n",
                       kHeader + "[HKEY_CLASSES_ROOT\\A]\n\"" + std::string(25, 'n') + "\x02\"=\"\"\n"));
 
+// A file of some megabytes is read and checked in parts on several threads:
+// it answers as a small one does, a fault near its end counted on the right
+// line, and so does the child of a fork made once those threads ran.
+TEST_F(RegistryFile, ALargeFileAnswersAsASmallOneDoes)
+{
+    constexpr int kKeys = 80000;
+    std::string text = kHeader + "\n";
+    for (int i = 0; i < kKeys; ++i) {
+        const std::string n = std::to_string(i);
+        text.append("[HKEY_CLASSES_ROOT\\Large\\K").append(n).append("]\n@=\"value ").append(n).append("\"\n\n");
+    }
+    WriteFile(text);
+    EXPECT_EQ(StringValue(u"Large\\K0"), u"value 0");
+    EXPECT_EQ(StringValue(u"Large\\K31415"), u"value 31415");
+    EXPECT_EQ(StringValue(u"Large\\K79999"), u"value 79999");
+
+    WriteFile(text + "[HKEY_CLASSES_ROOT\\Large\\Bad]\n@=bad\n");
+    RegKey key;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Large", 0, KEY_READ, key.Out()), ERROR_BADDB);
+    // The header line, a blank one, three lines a key, the bad key's header.
+    const std::string line = ": line " + std::to_string(2 + 3 * kKeys + 2) + ": ";
+    EXPECT_NE(Problem().find(line), std::string::npos) << Problem();
+
+    WriteFile(text + "[HKEY_CLASSES_ROOT\\Large\\Last]\n@=\"last\"\n");
+    const pid_t child = Spawn([] { return StringValue(u"Large\\Last") == u"last" ? 0 : 1; });
+    EXPECT_EQ(ExitCode(child), 0);
+}
+
 TEST_F(RegistryFile, KeysAtTheLimitsSurviveTheFile)
 {
     const std::u16string deepest = NestedPath(511) + u"\\" + std::u16string(255, u'n');
