@@ -1,5 +1,7 @@
 #include "helper_threads.h"
 
+#include <corvane/platform/split_count.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -58,6 +60,9 @@ private:
     // Under mutex_.
     void Start(std::size_t helpers) noexcept
     {
+        if (started_ < helpers) {
+            PrepareSplitCountsForThreads();
+        }
         for (; started_ < helpers; ++started_) {
             try {
                 std::thread(&Helpers::Help, this, generation_).detach();

@@ -1213,7 +1213,11 @@ bool LoadRegistryText(FileBytes&& text, Tree* tree, std::string* problem)
 
 bool LoadRegistryText(std::unique_ptr<Source> source, Tree* tree, std::string* problem)
 {
-    return LoadRegistryText(std::move(source), tree, problem, CheckSplit{kMinPartBytes, kMaxParts, PartThreads()});
+    // Only a file that can be cut asks how many threads there are: the
+    // answer costs a look at the system, more than a small file's check.
+    const bool large = source->text.view().size() >= 2 * kMinPartBytes;
+    return LoadRegistryText(std::move(source), tree, problem,
+                            CheckSplit{kMinPartBytes, kMaxParts, large ? PartThreads() : 1});
 }
 
 bool LoadRegistryText(std::unique_ptr<Source> source, Tree* tree, std::string* problem, CheckSplit split)

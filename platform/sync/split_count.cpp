@@ -71,13 +71,18 @@ struct SplitCountRegistry {
     bool barrierAsked = false;
     bool barrier = false;
 
-    // This thread's slots, new and linked; null without memory.
-    ThreadSlots* Join() noexcept
+    void AskBarrier() noexcept
     {
         if (!barrierAsked) {
             barrierAsked = true;
             barrier = RegisterBarrier();
         }
+    }
+
+    // This thread's slots, new and linked; null without memory.
+    ThreadSlots* Join() noexcept
+    {
+        AskBarrier();
         ThreadSlots* slots = spare;
         if (slots) {
             spare = slots->next;
@@ -299,6 +304,16 @@ SplitCount::~SplitCount()
     }
     const std::lock_guard guard(registry.lock);
     registry.Release(*this);
+}
+
+void PrepareSplitCountsForThreads() noexcept
+{
+    // A freeze holds the lock; an Add asks after it.
+    if (!t_state.freezing) {
+        SplitCountRegistry& registry = Registry();
+        const std::lock_guard guard(registry.lock);
+        registry.AskBarrier();
+    }
 }
 
 void SplitCount::AddSlowly(std::int64_t delta) noexcept

@@ -135,4 +135,10 @@ public:
     CountFreeze& operator=(const CountFreeze&) = delete;
 };
 
+// Asks the kernel for the barrier now, as the first Add of the process
+// would. The kernel answers at once while the process has one thread and
+// only after a grace period (milliseconds) once it has more, so code about
+// to start the process's first threads of its own asks first.
+CORVANE_CXX_API void PrepareSplitCountsForThreads() noexcept;
+
 } // namespace corvane
