@@ -20,7 +20,7 @@ std::size_t PartThreads() noexcept;
 // has returned; what the calls wrote is then the caller's to read. The
 // caller takes parts too, so the job is done whether or not any helper
 // runs (none may: after a fork, or when none could start). Parts are taken
-// in order.
+// in order. A part must not start a job of its own: jobs run one at a time.
 void RunInParts(std::size_t count, std::size_t helpers, void (*run)(const void*, std::size_t),
                 const void* context) noexcept;
 

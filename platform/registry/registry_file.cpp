@@ -163,6 +163,8 @@ bool ReadInParts(int fd, char* data, std::size_t size) noexcept
     if (count < 2) {
         return false;
     }
+    // Parts may fail at once; the job's end orders their stores before the
+    // load below.
     std::atomic<bool> complete{true};
     const auto readPart = [&](std::size_t i) noexcept {
         const std::size_t begin = i * (size / count);
