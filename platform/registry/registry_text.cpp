@@ -334,7 +334,7 @@ public:
         if (!Section()) {
             return false;
         }
-        primedBody_ = sections_->back().body;
+        primedBody_ = SectionBody(sections_->back(), text_);
         sections_->clear();
         roots_ = {};
         inSection_ = false;
@@ -655,7 +655,7 @@ private:
         }
         body = std::min(body, text_.size());
         const auto index = static_cast<std::uint32_t>(sections.size());
-        sections.push_back({below, pathEnd, body, body, kNoSection, 0, static_cast<std::uint16_t>(shared)});
+        sections.push_back({below, pathEnd, body, kNoSection, 0, static_cast<std::uint16_t>(shared)});
         SectionList& list = roots_[static_cast<std::size_t>(root)];
         if (list.first == kNoSection) {
             list.first = index;
@@ -1173,7 +1173,7 @@ bool CheckInParts(std::string_view text, CheckSplit split, std::vector<Section>*
     // section's before the cut.
     for (std::size_t i = 0; i < count; ++i) {
         const Section* before = i == 0 ? nullptr : i == 1 ? &sections->back() : &parts[i - 1].sections.back();
-        if (!parts[i].ok || (before && before->body != parts[i].primedBody)) {
+        if (!parts[i].ok || (before && SectionBody(*before, text) != parts[i].primedBody)) {
             return false;
         }
     }

@@ -109,7 +109,8 @@ void Key::ExpandPending() const
             Section& section = source_->sections[at];
             const std::uint32_t next = section.next;
             if (section.path == section.pathEnd) {
-                ReadSectionValues(text.substr(section.body, section.bodyEnd - section.body), self);
+                const std::size_t body = SectionBody(section, text);
+                ReadSectionValues(text.substr(body, section.bodyEnd - body), self);
             } else {
                 if (!SameNameAsBefore(section, at, previousAt)) {
                     const std::string_view rest = text.substr(section.path, section.pathEnd - section.path);

@@ -44,17 +44,27 @@ struct Value {
 
 // One section of a loaded file not yet read into the tree: byte offsets into
 // the file's text. A key's sections form a list in file order, so that a
-// section's values arrive in the order the file sets them.
+// section's values arrive in the order the file sets them. A file holds one
+// for every header, so each byte saved here is a page of memory fewer to
+// touch for every 4,096 headers.
 struct Section {
     std::size_t path;     // the names below the key that holds the section, up to pathEnd
     std::size_t pathEnd;  // the header's closing ']'
-    std::size_t body;     // the section's first line after its header
     std::size_t bodyEnd;  // where the next section begins
     std::uint32_t next;   // the key's next section
     std::uint16_t level;  // how many names below its root the key that holds it is
     std::uint16_t shared; // leading names, the root's included, the same bytes as the header before
 };
 inline constexpr std::uint32_t kNoSection = 0xFFFFFFFFu;
+
+// Where the section's first line after its header begins in the file's
+// `text`: a checked header's line holds nothing after the ']' but blanks
+// and a CR, so its body follows the first line break from there.
+inline std::size_t SectionBody(const Section& section, std::string_view text) noexcept
+{
+    const std::size_t lineBreak = text.find('\n', section.pathEnd);
+    return lineBreak == std::string_view::npos ? text.size() : lineBreak + 1;
+}
 
 // A checked file and the sections the tree has not read yet. Keys read their
 // sections on first use, so a load costs one pass over the text and only
