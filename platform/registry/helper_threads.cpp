@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <dlfcn.h>
 #include <mutex>
 #include <new>
 #include <pthread.h>
@@ -31,6 +32,19 @@ void TakeParts(const Job& job) noexcept
          i = job.next->fetch_add(1, std::memory_order_relaxed)) {
         job.run(job.context, i);
     }
+}
+
+// Helpers run this library's code for the rest of the process, so a host
+// that loaded it with dlopen must not be able to unload it under them.
+bool PinThisLibrary() noexcept
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&PinThisLibrary), &info) == 0 || !info.dli_fname) {
+        return false;
+    }
+    // A reference that is never closed; NODELETE keeps the library even
+    // once the host has closed its own.
+    return ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
 
 class Helpers {
@@ -60,9 +74,13 @@ private:
     // Under mutex_.
     void Start(std::size_t helpers) noexcept
     {
-        if (started_ < helpers) {
-            PrepareSplitCountsForThreads();
+        if (started_ >= helpers) {
+            return;
         }
+        if (!pinned_ && !(pinned_ = PinThisLibrary())) {
+            return; // the caller takes every part
+        }
+        PrepareSplitCountsForThreads();
         for (; started_ < helpers; ++started_) {
             try {
                 std::thread(&Helpers::Help, this, generation_).detach();
@@ -101,6 +119,7 @@ private:
     std::uint64_t generation_ = 0; // jobs begun
     std::size_t busy_ = 0;         // helpers inside the job
     std::size_t started_ = 0;
+    bool pinned_ = false;
 };
 
 Helpers& Instance() noexcept
