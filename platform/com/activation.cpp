@@ -8,7 +8,6 @@
 #include "server_modules.h"
 
 #include <corvane/platform/com.h>
-#include <corvane/platform/com_ptr.h>
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/registrar.h>
 #include <corvane/platform/registry.h>
@@ -77,14 +76,9 @@ HRESULT RegisteredModulePath(REFCLSID clsid, std::string* path)
     return corvane::detail::ResolveModulePath(name, path) ? S_OK : CO_E_DLLNOTFOUND;
 }
 
-// CoGetClassObject once `out` is checked and cleared; called directly by
-// CoCreateInstance rather than through the exported entry.
-HRESULT ClassObjectOf(REFCLSID clsid, DWORD context, REFIID iid, void** out) noexcept
+// The class object of an in-process class, once `out` is checked and cleared.
+HRESULT InprocClassObject(REFCLSID clsid, REFIID iid, void** out) noexcept
 {
-    // Only in-process servers exist here; the other context bits find nothing.
-    if ((context & CLSCTX_INPROC_SERVER) == 0) {
-        return REGDB_E_CLASSNOTREG;
-    }
     for (const BuiltinClass& builtin : kBuiltinClasses) {
         if (IsEqualCLSID(*builtin.clsid, clsid)) {
             return builtin.getClassObject(iid, out);
@@ -101,7 +95,11 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID /*serverInfo*/, R
         return E_INVALIDARG;
     }
     *out = nullptr;
-    return ClassObjectOf(clsid, context, iid, out);
+    // Only in-process servers exist here; the other context bits find nothing.
+    if ((context & CLSCTX_INPROC_SERVER) == 0) {
+        return REGDB_E_CLASSNOTREG;
+    }
+    return InprocClassObject(clsid, iid, out);
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* out)
@@ -110,13 +108,10 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
         return E_POINTER;
     }
     *out = nullptr;
-    corvane::ComPtr<IClassFactory> factory;
-    CORVANE_RETURN_IF_FAILED(ClassObjectOf(clsid, context, IID_IClassFactory, factory.OutVoid()));
-    if (!factory) {
-        return E_NOINTERFACE;
+    if ((context & CLSCTX_INPROC_SERVER) == 0) {
+        return REGDB_E_CLASSNOTREG;
     }
-    // Aggregation rules are the class factory's to enforce.
-    return factory->CreateInstance(outer, iid, out);
+    return corvane::detail::CreateServerInstance(clsid, outer, iid, out, &InprocClassObject);
 }
 
 void CoFreeUnusedLibraries()

@@ -5,6 +5,7 @@
 #include "registry/registry_file.h"
 
 #include <corvane/platform/com.h>
+#include <corvane/platform/com_ptr.h>
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/split_count.h>
 
@@ -304,8 +305,8 @@ bool Holds(const ThreadMemo& memo) noexcept
 }
 
 // The server of `clsid` from this thread's memo, marked busy; null when the
-// memo cannot answer. The fast path of activation.
-Server* UseRemembered(REFCLSID clsid) noexcept
+// memo cannot answer. The fast path of activation, inlined in both callers.
+[[gnu::always_inline]] inline Server* UseRemembered(REFCLSID clsid) noexcept
 {
     const ThreadMemo* memo = t_memo;
     if (!memo || !Holds(*memo)) {
@@ -481,6 +482,25 @@ HRESULT ServerClassObject(REFCLSID clsid, REFIID iid, void** out, ModulePathFn m
     // Called without the lock: the server may activate classes itself.
     const HRESULT hr = server->getClassObject(clsid, iid, out);
     Unuse(server);
+    return hr;
+}
+
+HRESULT CreateServerInstance(REFCLSID clsid, IUnknown* outer, REFIID iid, void** out,
+                             ClassObjectFn classObject) noexcept
+{
+    Server* const server = UseRemembered(clsid);
+    ComPtr<IClassFactory> factory;
+    const HRESULT found = server ? server->getClassObject(clsid, IID_IClassFactory, factory.OutVoid())
+                                 : classObject(clsid, IID_IClassFactory, factory.OutVoid());
+    HRESULT hr = found;
+    if (Succeeded(found)) {
+        // Aggregation rules are the class factory's to enforce.
+        hr = factory ? factory->CreateInstance(outer, iid, out) : E_NOINTERFACE;
+    }
+    factory.Reset();
+    if (server) {
+        Unuse(server);
+    }
     return hr;
 }
 
