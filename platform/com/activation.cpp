@@ -8,12 +8,16 @@
 #include "server_modules.h"
 
 #include <corvane/platform/com.h>
+#include <corvane/platform/guid_text.h>
 #include <corvane/platform/hresult.h>
 #include <corvane/platform/registrar.h>
 #include <corvane/platform/registry.h>
 
+#include <algorithm>
+#include <array>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -28,14 +32,26 @@ constexpr BuiltinClass kBuiltinClasses[] = {
 // Characters of a registered module name read without an allocation.
 constexpr DWORD kInlineValueChars = 260;
 
+// The key below HKCR that names the module of a class: CLSID\{clsid}\InprocServer32.
+constexpr std::u16string_view kClassesKey = u"CLSID\\";
+constexpr std::u16string_view kServerKey = u"\\InprocServer32";
+using ServerKeyPath = std::array<OLECHAR, kClassesKey.size() + corvane::kGuidTextLength + kServerKey.size() + 1>;
+
+// The path of the key that names the module of `clsid`, made in place: a
+// lookup through the registry allocates nothing for it.
+void ServerKeyOf(REFCLSID clsid, ServerKeyPath* path) noexcept
+{
+    OLECHAR* at = std::copy(kClassesKey.begin(), kClassesKey.end(), path->data());
+    corvane::FormatGuidText(clsid, at);
+    at = std::copy(kServerKey.begin(), kServerKey.end(), at + corvane::kGuidTextLength);
+    *at = u'\0';
+}
+
 // The module name registered for `clsid`.
 HRESULT RegisteredModule(REFCLSID clsid, std::string* name)
 {
-    OLECHAR text[40];
-    if (StringFromGUID2(clsid, text, 40) == 0) {
-        return REGDB_E_CLASSNOTREG;
-    }
-    const std::u16string path = u"CLSID\\" + std::u16string(text) + u"\\InprocServer32";
+    ServerKeyPath path;
+    ServerKeyOf(clsid, &path);
     // One query for a value of the usual length; a longer one is read again
     // at its size. Either way the text ends with a terminator added here.
     // Any failure to open the key or read the value means the same here.
@@ -45,7 +61,7 @@ HRESULT RegisteredModule(REFCLSID clsid, std::string* name)
     DWORD size = kInlineValueChars * sizeof(OLECHAR);
     DWORD type = 0;
     const auto query = [&] {
-        return corvane::registry::QueryKeyValue(HKEY_CLASSES_ROOT, path.c_str(), nullptr, &type,
+        return corvane::registry::QueryKeyValue(HKEY_CLASSES_ROOT, path.data(), nullptr, &type,
                                                 reinterpret_cast<BYTE*>(value), &size);
     };
     LONG read = query();
