@@ -57,16 +57,8 @@ public:
     ModuleHold& operator=(const ModuleHold&) = delete;
     ~ModuleHold();
 
-    void Take() noexcept
-    {
-        references_.Add(1);
-        g_moduleLocks.Add(1);
-    }
-    void Give() noexcept
-    {
-        g_moduleLocks.Add(-1);
-        references_.Add(-1);
-    }
+    void Take() noexcept { SplitCount::AddToBoth(references_, g_moduleLocks, 1); }
+    void Give() noexcept { SplitCount::AddToBoth(g_moduleLocks, references_, -1); }
 
 private:
     friend LONG ModuleLockCount() noexcept;

@@ -60,6 +60,46 @@ TEST(SplitCountConcurrencyTest, TotalInAFreezeIsExactWhileThreadsAdd)
     EXPECT_EQ(count.Total(), 0);
 }
 
+TEST(SplitCountConcurrencyTest, PairedAdditionsCountInBothWhileThreadsFreeze)
+{
+    // As above, with each unit added to two counts at once, the second of
+    // them also alone; exact totals stay within what the threads can hold.
+    SplitCount first;
+    SplitCount second;
+    std::atomic<bool> adding{true};
+    std::vector<std::thread> threads;
+    threads.reserve(kThreads);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                SplitCount::AddToBoth(first, second, 1);
+                second.Add(1);
+                SplitCount::AddToBoth(second, first, -1);
+                second.Add(-1);
+            }
+        });
+    }
+    int outside = 0;
+    std::thread reader([&] {
+        while (adding.load()) {
+            const CountFreeze freeze;
+            const std::int64_t firstTotal = first.Total();
+            const std::int64_t secondTotal = second.Total();
+            if (firstTotal < 0 || firstTotal > kThreads || secondTotal < 0 || secondTotal > 2 * kThreads) {
+                ++outside;
+            }
+        }
+    });
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    adding = false;
+    reader.join();
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(first.Total(), 0);
+    EXPECT_EQ(second.Total(), 0);
+}
+
 TEST(SplitCountConcurrencyTest, AdditionsOfEndedThreadsStayCounted)
 {
     SplitCount count;

@@ -102,6 +102,35 @@ public:
         thread->adding.store(false, std::memory_order_release);
     }
 
+    // Adds `delta` to `first` and then to `second`, in one step of this
+    // thread's slots: as two Adds, but saying it is adding once.
+    static void AddToBoth(SplitCount& first, SplitCount& second, std::int64_t delta) noexcept
+    {
+        using split_count_detail::kHandshake;
+        split_count_detail::ThreadSlots* const thread = split_count_detail::t_slots;
+        // Acquire, as in Add.
+        const int firstSlot = first.slot_.load(std::memory_order_acquire);
+        const int secondSlot = second.slot_.load(std::memory_order_acquire);
+        if (thread == nullptr || (firstSlot | secondSlot) < 0) [[unlikely]] {
+            first.AddSlowly(delta);
+            second.AddSlowly(delta);
+            return;
+        }
+        // The handshake of Add, around both slot updates.
+        thread->adding.store(true, kHandshake);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (thread->split.load(kHandshake)) {
+            std::atomic<std::int64_t>& firstMine = thread->slots[firstSlot];
+            std::atomic<std::int64_t>& secondMine = thread->slots[secondSlot];
+            firstMine.store(firstMine.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+            secondMine.store(secondMine.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+        } else {
+            first.shared_.fetch_add(delta, std::memory_order_seq_cst);
+            second.shared_.fetch_add(delta, std::memory_order_seq_cst);
+        }
+        thread->adding.store(false, std::memory_order_release);
+    }
+
     // The sum of every thread's additions: exact while a CountFreeze lives
     // on this thread, or when no thread is adding (a join or a lock between
     // the adding threads and this one orders their additions before).
