@@ -239,6 +239,11 @@ struct alignas(64) ThreadMemo {
     };
 
     std::uint64_t generation = 0;
+    // The server that an activation through the memo marks busy by this
+    // word alone (see UseRemembered); null between them.
+    std::atomic<Server*> activating{nullptr};
+    // Every thread's memo, for an unload to read the words of (guarded by the mutex).
+    ThreadMemo* next = nullptr;
     const std::uint64_t* counter = nullptr;
     std::uint64_t count = 0;
     std::time_t second = 0;
@@ -259,6 +264,9 @@ constinit thread_local ThreadMemo* t_memo __attribute__((tls_model("initial-exec
 // Set once the thread's memo is freed: the thread is ending.
 constinit thread_local bool t_memoFreed = false;
 
+// Every thread's memo; guarded by the mutex.
+constinit ThreadMemo* g_memos = nullptr;
+
 // Frees the thread's memo as the thread ends.
 struct MemoOwner {
     MemoOwner() = default;
@@ -267,18 +275,43 @@ struct MemoOwner {
     ~MemoOwner()
     {
         t_memoFreed = true;
-        delete std::exchange(t_memo, nullptr);
+        ThreadMemo* const memo = std::exchange(t_memo, nullptr);
+        if (memo) {
+            std::lock_guard guard(g_mutex);
+            ThreadMemo** link = &g_memos;
+            while (*link != memo) {
+                link = &(*link)->next;
+            }
+            *link = memo->next;
+        }
+        delete memo;
     }
 };
 
-// This thread's memo, made on first use; null without memory.
+// This thread's memo, made on first use; null without memory. The mutex is held.
 ThreadMemo* ThisThreadsMemo() noexcept
 {
     if (!t_memo && !t_memoFreed) {
         thread_local MemoOwner owner;
         t_memo = new (std::nothrow) ThreadMemo;
+        if (t_memo) {
+            t_memo->next = g_memos;
+            g_memos = t_memo;
+        }
     }
     return t_memo;
+}
+
+// Whether a thread's memo marks `server` busy; the mutex is held.
+bool MarkedByAMemo(const Server* server) noexcept
+{
+    for (const ThreadMemo* memo = g_memos; memo; memo = memo->next) {
+        // Sequentially consistent, as the word's store under the thread sanitizer.
+        if (memo->activating.load(std::memory_order_seq_cst) == server) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Marks a server busy for one activation.
@@ -297,36 +330,73 @@ void Unuse(Server* server) noexcept
     server->busy.Add(-1);
 }
 
-// Whether `memo` still holds.
-bool Holds(const ThreadMemo& memo) noexcept
+// Whether `memo` still holds; part of the fast path.
+[[gnu::always_inline]] inline bool Holds(const ThreadMemo& memo) noexcept
 {
     return memo.generation == g_generation.load(std::memory_order_acquire) && memo.environment.Unchanged() &&
            registry::ChangeCounter::Read(memo.counter) == memo.count && CurrentSecond() == memo.second;
 }
 
-// The server of `clsid` from this thread's memo, marked busy; null when the
-// memo cannot answer. The fast path of activation, inlined in both callers.
-[[gnu::always_inline]] inline Server* UseRemembered(REFCLSID clsid) noexcept
+// A server marked busy for one activation, by the word of `memo`, or by
+// `busy` when `memo` is null.
+struct ServerUse {
+    Server* server = nullptr;
+    ThreadMemo* memo = nullptr;
+};
+
+void Unuse(const ServerUse& use) noexcept
 {
-    const ThreadMemo* memo = t_memo;
+    if (use.memo) {
+        // Release: an unload that reads the word cleared sees the calls into the module over.
+        use.memo->activating.store(nullptr, std::memory_order_release);
+    } else {
+        Unuse(use.server);
+    }
+}
+
+// The server of `clsid` from this thread's memo, marked busy; a null server
+// when the memo cannot answer. The fast path of activation, inlined in both
+// callers.
+[[gnu::always_inline]] inline ServerUse UseRemembered(REFCLSID clsid) noexcept
+{
+    ThreadMemo* const memo = t_memo;
     if (!memo || !Holds(*memo)) {
-        return nullptr;
+        return {};
     }
     const ThreadMemo::Entry& entry = memo->entries[ThreadMemo::SlotOf(clsid)];
     if (!entry.server || !IsEqualCLSID(entry.clsid, clsid)) {
-        return nullptr;
+        return {};
     }
-    Server* server = Use(entry.server);
+    ServerUse use{entry.server, nullptr};
+    // The memo's word marks the server when no activation that this one
+    // runs within holds it, and when an unload's freeze fences this thread:
+    // a plain store then stands in for an Add of `busy`, for the same
+    // reason as below. Otherwise `busy` counts the activation.
+    if (memo->activating.load(std::memory_order_relaxed) == nullptr) {
+        // Stored before the mark, as in Use.
+        use.server->activated.store(true, std::memory_order_relaxed);
+        memo->activating.store(use.server, split_count_detail::kHandshake);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (FreezeFencesThisThread()) {
+            use.memo = memo;
+        } else {
+            memo->activating.store(nullptr, std::memory_order_relaxed);
+        }
+    }
+    if (!use.memo) {
+        Use(use.server);
+    }
     // An unload makes the generation new before the freeze in which it
-    // reads `busy` and `activated`. The freeze's barrier comes between the
-    // two on this thread too (the compiler keeps them in order), so either
-    // the unload sees this activation, or this sees the new generation.
+    // reads the memos' words, `busy` and `activated`. The freeze's barrier
+    // comes between the mark and this read on this thread too (the
+    // compiler keeps them in order), so either the unload sees this
+    // activation, or this sees the new generation.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (g_generation.load(std::memory_order_seq_cst) != memo->generation) {
-        Unuse(server);
-        return nullptr;
+        Unuse(use);
+        return {};
     }
-    return server;
+    return use;
 }
 
 // Puts what the cache answers for `clsid` under `generation` into this
@@ -449,14 +519,15 @@ HRESULT UseServer(REFCLSID clsid, ModulePathFn modulePath, Server** out) noexcep
 void* Retire(Server* server) noexcept
 {
     // Every memo is made stale first: an activation through a memo either
-    // marked the server before this and shows below, or sees the new
-    // generation and takes the general path. One that marked it, and
-    // finished, since the caller took `activated` may have left an object
-    // the module's answer did not know of: the next check asks again.
+    // marked the server before this and shows below (in `busy` or in its
+    // memo's word), or sees the new generation and takes the general path.
+    // One that marked it, and finished, since the caller took `activated`
+    // may have left an object the module's answer did not know of: the next
+    // check asks again.
     g_generation.fetch_add(1, std::memory_order_seq_cst);
     {
         const CountFreeze freeze;
-        if (server->busy.Total() != 1 || server->activated.load(std::memory_order_acquire)) {
+        if (server->busy.Total() != 1 || server->activated.load(std::memory_order_acquire) || MarkedByAMemo(server)) {
             return nullptr;
         }
     }
@@ -475,31 +546,31 @@ Clock::duration DelayOf(DWORD delayMs)
 
 HRESULT ServerClassObject(REFCLSID clsid, REFIID iid, void** out, ModulePathFn modulePath) noexcept
 {
-    Server* server = UseRemembered(clsid);
-    if (!server) {
-        CORVANE_RETURN_IF_FAILED(UseServer(clsid, modulePath, &server));
+    ServerUse use = UseRemembered(clsid);
+    if (!use.server) {
+        CORVANE_RETURN_IF_FAILED(UseServer(clsid, modulePath, &use.server));
     }
     // Called without the lock: the server may activate classes itself.
-    const HRESULT hr = server->getClassObject(clsid, iid, out);
-    Unuse(server);
+    const HRESULT hr = use.server->getClassObject(clsid, iid, out);
+    Unuse(use);
     return hr;
 }
 
 HRESULT CreateServerInstance(REFCLSID clsid, IUnknown* outer, REFIID iid, void** out,
                              ClassObjectFn classObject) noexcept
 {
-    Server* const server = UseRemembered(clsid);
+    const ServerUse use = UseRemembered(clsid);
     ComPtr<IClassFactory> factory;
-    const HRESULT found = server ? server->getClassObject(clsid, IID_IClassFactory, factory.OutVoid())
-                                 : classObject(clsid, IID_IClassFactory, factory.OutVoid());
+    const HRESULT found = use.server ? use.server->getClassObject(clsid, IID_IClassFactory, factory.OutVoid())
+                                     : classObject(clsid, IID_IClassFactory, factory.OutVoid());
     HRESULT hr = found;
     if (Succeeded(found)) {
         // Aggregation rules are the class factory's to enforce.
         hr = factory ? factory->CreateInstance(outer, iid, out) : E_NOINTERFACE;
     }
     factory.Reset();
-    if (server) {
-        Unuse(server);
+    if (use.server) {
+        Unuse(use);
     }
     return hr;
 }

@@ -164,6 +164,19 @@ public:
     CountFreeze& operator=(const CountFreeze&) = delete;
 };
 
+// Whether a CountFreeze that another thread makes executes a full barrier
+// on this thread between the freezer's writes before it and its reads
+// after: so while this thread adds into its slots (not before its first
+// Add, nor while a freeze lives, nor where the kernel refuses the barrier).
+// A thread that writes a word and then finds this true knows that a freeze
+// begun after a flag was set either sees the word, or that the thread's
+// reads from here on see the flag.
+inline bool FreezeFencesThisThread() noexcept
+{
+    const split_count_detail::ThreadSlots* const thread = split_count_detail::t_slots;
+    return thread != nullptr && thread->split.load(split_count_detail::kHandshake);
+}
+
 // Asks the kernel for the barrier now, as the first Add of the process
 // would. The kernel answers at once while the process has one thread and
 // only after a grace period (milliseconds) once it has more, so code about
