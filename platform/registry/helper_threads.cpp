@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <dlfcn.h>
+#include <link.h>
 #include <mutex>
 #include <new>
 #include <pthread.h>
@@ -39,8 +40,21 @@ void TakeParts(const Job& job) noexcept
 bool PinThisLibrary() noexcept
 {
     Dl_info info{};
-    if (::dladdr(reinterpret_cast<const void*>(&PinThisLibrary), &info) == 0 || !info.dli_fname) {
+    link_map* self = nullptr;
+    if (::dladdr1(reinterpret_cast<const void*>(&PinThisLibrary), &info, reinterpret_cast<void**>(&self),
+                  RTLD_DL_LINKMAP) == 0 ||
+        !info.dli_fname) {
         return false;
+    }
+    // Code linked into the program itself is never unloaded (and dladdr
+    // names the program by argv[0], which no dlopen finds).
+    if (void* const programHandle = ::dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD)) {
+        link_map* program = nullptr;
+        const bool inProgram = ::dlinfo(programHandle, RTLD_DI_LINKMAP, &program) == 0 && program == self;
+        ::dlclose(programHandle);
+        if (inProgram) {
+            return true;
+        }
     }
     // A reference that is never closed; NODELETE keeps the library even
     // once the host has closed its own.
