@@ -25,21 +25,23 @@ TEST(SplitCountConcurrencyTest, TotalInAFreezeIsExactWhileThreadsAdd)
     // Each thread holds at most one unit at a time, so an exact total lies
     // between 0 and the number of threads; a sum that missed an Add on one
     // side of a freeze (a unit taken into a slot and given back into the
-    // shared part, or the reverse) would leave it.
+    // shared part, or the reverse) would leave it. The threads go on adding
+    // until a few freezes have met them, however late the reader starts.
+    constexpr int kFreezes = 3;
     SplitCount count;
     std::atomic<bool> adding{true};
+    std::atomic<int> freezes{0};
     std::vector<std::thread> threads;
     threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&count] {
-            for (int i = 0; i < kRounds; ++i) {
+        threads.emplace_back([&count, &freezes] {
+            for (int i = 0; i < kRounds || freezes.load(std::memory_order_relaxed) < kFreezes; ++i) {
                 count.Add(1);
                 count.Add(-1);
             }
         });
     }
     int outside = 0;
-    int freezes = 0;
     std::thread reader([&] {
         while (adding.load()) {
             const CountFreeze freeze;
@@ -47,7 +49,7 @@ TEST(SplitCountConcurrencyTest, TotalInAFreezeIsExactWhileThreadsAdd)
             if (total < 0 || total > kThreads) {
                 ++outside;
             }
-            ++freezes;
+            freezes.fetch_add(1, std::memory_order_relaxed);
         }
     });
     for (std::thread& thread : threads) {
@@ -56,7 +58,7 @@ TEST(SplitCountConcurrencyTest, TotalInAFreezeIsExactWhileThreadsAdd)
     adding = false;
     reader.join();
     EXPECT_EQ(outside, 0);
-    EXPECT_GT(freezes, 0);
+    EXPECT_GE(freezes.load(), kFreezes);
     EXPECT_EQ(count.Total(), 0);
 }
 
