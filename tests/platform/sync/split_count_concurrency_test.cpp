@@ -6,6 +6,7 @@
 #include <corvane/platform/split_count.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -26,7 +27,10 @@ TEST(SplitCountConcurrencyTest, TotalInAFreezeIsExactWhileThreadsAdd)
     // between 0 and the number of threads; a sum that missed an Add on one
     // side of a freeze (a unit taken into a slot and given back into the
     // shared part, or the reverse) would leave it. The threads go on adding
-    // until a few freezes have met them, however late the reader starts.
+    // until a few freezes have met them, however late the reader starts;
+    // past their rounds they pause between adds, so that the reader's loads
+    // are not starved by their adds to the same shared part (the thread
+    // sanitizer serializes atomics on one address unfairly).
     constexpr int kFreezes = 3;
     SplitCount count;
     std::atomic<bool> adding{true};
@@ -35,9 +39,15 @@ TEST(SplitCountConcurrencyTest, TotalInAFreezeIsExactWhileThreadsAdd)
     threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&count, &freezes] {
-            for (int i = 0; i < kRounds || freezes.load(std::memory_order_relaxed) < kFreezes; ++i) {
+            for (int i = 0;; ++i) {
                 count.Add(1);
                 count.Add(-1);
+                if (i >= kRounds) {
+                    if (freezes.load(std::memory_order_relaxed) >= kFreezes) {
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(20));
+                }
             }
         });
     }
