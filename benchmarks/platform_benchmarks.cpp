@@ -1,5 +1,6 @@
 // The platform services the library leans on: texts, VARIANT and SAFEARRAY
-// copies, the type library and resources of the module, and a warm registry.
+// copies, the type library and resources of the module, a warm registry,
+// and a freeze of the split counts while other threads add.
 #include "benchmarks/benchmark_support.h"
 #include "server/class_catalogue_v2.h"
 #include "tests/support/test_properties.h"
@@ -9,11 +10,15 @@
 #include <corvane/platform/registry.h>
 #include <corvane/platform/resource.h>
 #include <corvane/platform/safe_array.h>
+#include <corvane/platform/split_count.h>
 #include <corvane/platform/variant.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace corvane::benchmarks {
 namespace {
@@ -116,6 +121,33 @@ void BM_RegQueryValue(benchmark::State& state)
         static_cast<double>(CorvaneRegistryFileLoads() - loadsBefore), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RegQueryValue);
+
+// A freeze (an unload check's) while other threads add to a count in a
+// loop, as objects are made and released: it waits only for the slot
+// updates under way as it begins, not for the adders to pause.
+void BM_CountFreezeWhileThreadsAdd(benchmark::State& state)
+{
+    SplitCount count;
+    std::atomic<bool> adding{true};
+    std::vector<std::thread> adders;
+    for (int t = 0; t < state.range(0); ++t) {
+        adders.emplace_back([&count, &adding] {
+            while (adding.load(std::memory_order_relaxed)) {
+                count.Add(1);
+                count.Add(-1);
+            }
+        });
+    }
+    for (auto _ : state) {
+        const CountFreeze freeze;
+        benchmark::DoNotOptimize(count.Total());
+    }
+    adding = false;
+    for (std::thread& adder : adders) {
+        adder.join();
+    }
+}
+BENCHMARK(BM_CountFreezeWhileThreadsAdd)->Arg(4)->UseRealTime();
 
 } // namespace
 } // namespace corvane::benchmarks

@@ -94,12 +94,16 @@ public:
         if (thread->split.load(kHandshake)) {
             std::atomic<std::int64_t>& mine = thread->slots[slot];
             mine.store(mine.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+            // Release: a freeze that sees the Add over sees its slot update.
+            thread->adding.store(false, std::memory_order_release);
         } else {
+            // Over before the shared add: a freeze waits out slot updates
+            // only, and one that waited for adds into the shared part could
+            // be held up without end by a thread adding in a loop.
+            thread->adding.store(false, std::memory_order_release);
             // Sequentially consistent, as in AddSlowly.
             shared_.fetch_add(delta, std::memory_order_seq_cst);
         }
-        // Release: a freeze that sees the Add over sees its slot update.
-        thread->adding.store(false, std::memory_order_release);
     }
 
     // Adds `delta` to `first` and then to `second`, in one step of this
@@ -124,11 +128,13 @@ public:
             std::atomic<std::int64_t>& secondMine = thread->slots[secondSlot];
             firstMine.store(firstMine.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
             secondMine.store(secondMine.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+            thread->adding.store(false, std::memory_order_release);
         } else {
+            // As in Add.
+            thread->adding.store(false, std::memory_order_release);
             first.shared_.fetch_add(delta, std::memory_order_seq_cst);
             second.shared_.fetch_add(delta, std::memory_order_seq_cst);
         }
-        thread->adding.store(false, std::memory_order_release);
     }
 
     // The sum of every thread's additions: exact while a CountFreeze lives
