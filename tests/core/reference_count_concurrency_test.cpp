@@ -87,6 +87,8 @@ public:
 TEST(ReferenceCountConcurrencyTest, LastReleaseOnAnyThreadFollowsEveryThreadsUse)
 {
     const LONG locks = core::ModuleLockCount();
+    // Counted from here: an earlier run in this process counted its own.
+    const int completeBefore = SlottedProperty::complete.load();
     std::vector<SlottedProperty*> objects;
     for (int i = 0; i < Rounds; ++i) {
         auto* object = new (std::nothrow) SlottedProperty();
@@ -104,7 +106,7 @@ TEST(ReferenceCountConcurrencyTest, LastReleaseOnAnyThreadFollowsEveryThreadsUse
             object->Release();
         }
     });
-    EXPECT_EQ(SlottedProperty::complete.load(), Rounds);
+    EXPECT_EQ(SlottedProperty::complete.load() - completeBefore, Rounds);
     EXPECT_EQ(core::ModuleLockCount(), locks);
 }
 
