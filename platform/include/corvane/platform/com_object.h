@@ -19,6 +19,8 @@
 //   auto LockReferenceCount()               held around each count change
 //   void CountRaisedTo(ULONG)               the new count after AddRef, and
 //   void CountLoweredTo(ULONG)              after Release, under that lock
+//                                           (with no lock, only for an object
+//                                           its owner keeps)
 //   auto TakeModuleLock()                   moved out of the object before its
 //                                           final destruction and released only
 //                                           after its memory is freed
@@ -147,7 +149,9 @@ public:
     }
     ULONG InternalRelease() noexcept
     {
-        if constexpr (LastReleaseIsPlain()) {
+        if constexpr (ReleasedWithoutCountLock()) {
+            static_assert(std::is_same_v<decltype(&Derived::CountLoweredTo), void (ComObject::*)(ULONG) noexcept>,
+                          "a hook for a lowered count needs a count lock, or an owner that keeps the object");
             // The caller holds a reference, so a count of 1 means it holds
             // the only one: no other thread can AddRef or Release any more,
             // and the object is destroyed without a read-modify-write. The
@@ -155,7 +159,6 @@ public:
             // thread's last Release, so all their use of the object happens
             // before its destruction.
             if (references_.load(std::memory_order_acquire) == 1) {
-                Self()->CountLoweredTo(0);
                 Destroy(Self());
                 return 0;
             }
@@ -164,7 +167,12 @@ public:
         {
             [[maybe_unused]] const auto guard = Self()->LockReferenceCount();
             count = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-            Self()->CountLoweredTo(count);
+            // Once the count has dropped, only a count lock or an owner
+            // keeps the object for this thread: without them, another
+            // thread's last Release may already have destroyed it.
+            if constexpr (!ReleasedWithoutCountLock()) {
+                Self()->CountLoweredTo(count);
+            }
         }
         if constexpr (Derived::kReleaseDestroys) {
             if (count == 0) {
@@ -206,11 +214,12 @@ private:
         return found != nullptr ? found : FindListedInterface<Interfaces...>(this, iid);
     }
 
-    // The last Release may skip the decrement only for an object it destroys
-    // (an owned object's count must show a Release too many) and without a
-    // count lock (which may guard a way to the object that holds no
-    // reference).
-    static constexpr bool LastReleaseIsPlain() noexcept
+    // An object that Release destroys and that has no count lock. Its last
+    // Release may skip the decrement (an owned object's count must show a
+    // Release too many, and a count lock may guard a way to the object that
+    // holds no reference). Nothing keeps it for a Release past its
+    // decrement, so it has no hook for a lowered count.
+    static constexpr bool ReleasedWithoutCountLock() noexcept
     {
         return Derived::kReleaseDestroys &&
                std::is_same_v<decltype(std::declval<Derived&>().LockReferenceCount()), detail::NoCountLock>;
