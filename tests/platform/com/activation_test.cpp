@@ -174,6 +174,9 @@ TEST_F(Activation, AnUnloadWaitsForTheDelayAfterTheModuleFirstAgreed)
     const auto afterUnlock = reinterpret_cast<TestServerAfterUnlockFn>(::dlsym(module, "TestServerAfterUnlock"));
     ::dlclose(module);
     ASSERT_NE(afterUnlock, nullptr);
+    // Closed, whatever an earlier run of this test in the process left.
+    ReleaseGate::unlocked = false;
+    ReleaseGate::open = false;
     afterUnlock(&ReleaseGate::Hold);
 
     std::thread releaser([&object] { object.Reset(); });
